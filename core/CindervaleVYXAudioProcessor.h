@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/MessageThreadPoller.h"
+#include "core/Parameters.h"
+#include "core/PresetStore.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+// A block of memory holding a parameter tree in JUCE's binary XML form; empty means no snapshot.
+using ParameterSnapshot = juce::MemoryBlock;
+
+// The one object a host creates for each instance of the plug-in.
+class CindervaleVYXAudioProcessor : public juce::AudioProcessor,
+                                    public juce::ChangeBroadcaster,
+                                    public juce::AsyncUpdater,
+                                    public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int numTrackedParameters = 11;
+
+    CindervaleVYXAudioProcessor();
+    ~CindervaleVYXAudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Vyx"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts and the VST3 conformance checks expect the one program to have a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Change tracking
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    // A/B slots
+    juce::String getSlotPresetName (int slot) const;
+    void setSlotPresetName (int slot, const juce::String& name);
+
+    //==============================================================================
+    // Settings kept outside the parameter tree
+    void setTrafoDrive (float percent) noexcept;
+    bool isV3Enabled() const noexcept { return v3Enabled.load (std::memory_order_relaxed); }
+    void setV3Enabled (bool enabled) noexcept { v3Enabled.store (enabled, std::memory_order_relaxed); }
+    float getV3Amount() const noexcept { return v3Amount.load (std::memory_order_relaxed); }
+    void setV3Amount (float amount) noexcept;
+    bool isTanh27Enabled() const noexcept { return tanh27Enabled.load (std::memory_order_relaxed); }
+    void setTanh27Enabled (bool enabled) noexcept { tanh27Enabled.store (enabled, std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Plug-in core state. Other parts of the system read some of these directly.
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    std::atomic<uint32_t> slotModifiedMask[2] {};
+    std::atomic<bool> dirtyRecomputePending { false };
+
+    Morvane::rt::MessageThreadPoller poller;
+
+    std::atomic<float>* bypassOnValue = nullptr;
+    std::atomic<float>* inputGainValue = nullptr;
+    std::atomic<float>* outputGainValue = nullptr;
+    std::atomic<float>* trafoOnValue = nullptr;
+    std::atomic<float>* outLowCutFreqValue = nullptr;
+    std::atomic<float>* outHighCutFreqValue = nullptr;
+    std::atomic<float>* globalMixValue = nullptr;
+    std::atomic<float>* clipModeValue = nullptr;
+    std::atomic<float>* tonePostValue = nullptr;
+    std::atomic<float>* toneTiltValue = nullptr;
+    std::atomic<float>* tubeMixValue = nullptr;
+    std::atomic<float>* tapeMixValue = nullptr;
+
+    ParameterSnapshot slotSnapshot[2];
+    juce::CriticalSection stateLock;
+    juce::SpinLock snapshotSpinLock;
+    std::atomic<bool> isStateA { true };
+    std::atomic<bool> uiShortcutsEnabled { true };
+    bool inactiveSlotSeeded = false;
+    std::unique_ptr<PresetStore> presetStore;
+    juce::String slotPresetName[2] { "Factory/Default", "Factory/Default" };
+    std::atomic<bool> slotDirty[2] {};
+    std::atomic<bool> slotHasBaseline[2] {};
+    std::array<std::atomic<float>, numTrackedParameters> slotBaseline[2] {};
+    juce::String trackedParameterIds[numTrackedParameters];
+    juce::RangedAudioParameter* trackedParameters[numTrackedParameters] {};
+    std::atomic<uint32_t> ignoreChangesUntilMs { 0 };
+    std::atomic<bool> changePending { false };
+    juce::CriticalSection presetNameLock;
+
+    //==============================================================================
+    // Signal-chain state
+    struct OutputMeterFeed
+    {
+        std::atomic<float> levelDb[2] { -100.0f, -100.0f };
+        std::atomic<int32_t> blockCounter { 0 };
+    };
+    OutputMeterFeed meterFeed;
+
+    //==============================================================================
+    std::atomic<float> trafoDrive { 90.0f };
+    std::atomic<bool> v3Enabled { false };
+    std::atomic<float> v3Amount { 1.0f };
+    std::atomic<bool> tanh27Enabled { true };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindervaleVYXAudioProcessor)
+};

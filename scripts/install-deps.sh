@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building Vyx needs on a fresh Debian machine (run as root, or with sudo available).
+# With --tests it also installs what the test suite needs.
+set -euo pipefail
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
+          libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+          libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev)
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    as_root apt-get update -qq
+    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

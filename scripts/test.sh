@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release build (with the benchmarks built too), the same
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --tests
+
+export CCACHE_BASEDIR="$PWD"
+jobs="$(nproc)"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
+started=$SECONDS
+
+configure() { # folder, extra cmake arguments...
+    local folder=$1; shift
+    cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
+}
+
+configure build/release -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
+
+# Sanitizer builds cover the test targets only.
+sanitized_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+                 -DVYX_BUILD_BENCHMARKS=OFF)
+configure build/asan "${sanitized_flags[@]}" -DVYX_SANITIZE=address,undefined
+cmake --build build/asan --target vyx_tests -j "$jobs"
+configure build/tsan "${sanitized_flags[@]}" -DVYX_SANITIZE=thread
+cmake --build build/tsan --target vyx_tests -j "$jobs"
+echo "Builds took $((SECONDS - started)) s"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+
+passed=0; failed=0; status=0
+run_suite() { # name, folder
+    local log; log=$(mktemp)
+    echo "== $1 tests"
+    if ! xvfb-run -a ctest --test-dir "$2" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"; then status=1; fi
+    grep -q "tests passed" "$log" || status=1
+    local line; line=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$log" | tail -1)
+    if [ -n "$line" ]; then
+        local total bad; total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line"); bad=$(sed -E 's/.*, ([0-9]+) tests failed.*/\1/' <<<"$line")
+        passed=$((passed + total - bad)); failed=$((failed + bad))
+        [ "$bad" -eq 0 ] || status=1
+    else
+        status=1
+    fi
+    rm -f "$log"
+}
+run_suite "Release" build/release
+run_suite "AddressSanitizer+UBSan" build/asan
+run_suite "ThreadSanitizer" build/tsan
+
+echo "All suites took $((SECONDS - started)) s"
+echo "$passed passed, $failed failed"
+exit $status
