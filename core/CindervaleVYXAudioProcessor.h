@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadPoller.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
 
@@ -9,9 +10,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-
-// A block of memory holding a parameter tree in JUCE's binary XML form; empty means no snapshot.
-using ParameterSnapshot = juce::MemoryBlock;
 
 // The one object a host creates for each instance of the plug-in.
 class CindervaleVYXAudioProcessor : public juce::AudioProcessor,
