@@ -106,30 +106,6 @@ juce::AudioProcessorEditor* CindervaleVYXAudioProcessor::createEditor()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void CindervaleVYXAudioProcessor::setStateInformation (const void*, int)
-{
-}
-
-//==============================================================================
-juce::String CindervaleVYXAudioProcessor::getSlotPresetName (int slot) const
-{
-    const juce::ScopedLock state (stateLock);
-    const juce::ScopedLock names (presetNameLock);
-    return slotPresetName[juce::jlimit (0, 1, slot)];
-}
-
-void CindervaleVYXAudioProcessor::setSlotPresetName (int slot, const juce::String& name)
-{
-    const juce::ScopedLock state (stateLock);
-    const juce::ScopedLock names (presetNameLock);
-    slotPresetName[juce::jlimit (0, 1, slot)] = name;
-}
-
-//==============================================================================
 void CindervaleVYXAudioProcessor::setTrafoDrive (float percent) noexcept
 {
     if (! std::isfinite (percent))

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 // The one object a host creates for each instance of the plug-in.
 class CindervaleVYXAudioProcessor : public juce::AudioProcessor,
@@ -69,9 +70,30 @@ public:
     static double roundToStep (double value, double step) noexcept;
 
     //==============================================================================
-    // A/B slots
+    // A/B slots. Slot 0 is A, 1 is B; every slot index is clamped to 0..1. Each operation holds
+    // stateLock for its whole run (the lock is reentrant, so a caller may hold it around several).
     juce::String getSlotPresetName (int slot) const;
     void setSlotPresetName (int slot, const juce::String& name);
+
+    // The live parameters as a snapshot, bypass excluded.
+    void captureLiveState (ParameterSnapshot& snapshot);
+    // Sets the live parameters from a snapshot, keeping the current bypass; false for an empty or
+    // unreadable block, which changes nothing.
+    bool applySnapshotToLiveState (const ParameterSnapshot& snapshot);
+    bool isValidSnapshot (const ParameterSnapshot& snapshot) const;
+
+    // The live slot is captured afresh; a parked slot gives its stored block.
+    bool getSlotSnapshot (int slot, ParameterSnapshot& snapshot);
+    // Stores the snapshot, and applies it at once when the slot is live.
+    bool setSlotSnapshot (int slot, const ParameterSnapshot& snapshot);
+    void getSlotBaseline (int slot, std::vector<float>& baseline) const;
+    // A preset name that no longer resolves to a file falls back to "Factory/Default" (or
+    // "Default" when that is missing too); baseline values are clamped to 0..1, missing ones are 0.
+    void setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline, const std::vector<float>& baseline);
+    bool copySlot (int fromSlot, int toSlot);
+    bool resetSlotToDefault (int slot);
+    void switchToSlotA();
+    void switchToSlotB();
 
     //==============================================================================
     // Settings kept outside the parameter tree

@@ -1,0 +1,239 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+
+// Two comparison slots, A and B. The live slot's settings are the parameters themselves; the
+// parked slot is a snapshot. Every operation holds stateLock throughout, and takes
+// presetNameLock or snapshotSpinLock only inside it, never the other way round.
+
+namespace
+{
+int clampSlot (int slot) noexcept
+{
+    return juce::jlimit (0, 1, slot);
+}
+
+bool isSnapshotTree (const CindervaleVYXAudioProcessor& processor, const juce::ValueTree& tree)
+{
+    return tree.isValid() && tree.hasType (processor.valueTreeState.state.getType());
+}
+
+void switchLiveSlot (CindervaleVYXAudioProcessor& processor, int target)
+{
+    const juce::ScopedLock lock (processor.stateLock);
+    if (processor.isStateA.load() == (target == 0))
+        return;
+    const auto current = 1 - target;
+
+    ParameterSnapshot leaving, arriving;
+    processor.captureLiveState (leaving);
+    {
+        const juce::SpinLock::ScopedLockType spin (processor.snapshotSpinLock);
+        processor.slotSnapshot[current].swapWith (leaving);
+        arriving = processor.slotSnapshot[target];
+    }
+
+    // From here on parameterChanged compares against the arriving slot.
+    processor.isStateA.exchange (target == 0);
+
+    // An empty or unreadable parked slot simply takes over the live values.
+    processor.applySnapshotToLiveState (arriving);
+
+    if (! processor.slotHasBaseline[target].load (std::memory_order_relaxed))
+        processor.takeSlotBaseline (target);
+    processor.recomputeSlotDirty (target);
+    processor.clearChangeHoldOff();
+    processor.markChangePending();
+}
+} // namespace
+
+//==============================================================================
+juce::String CindervaleVYXAudioProcessor::getSlotPresetName (int slot) const
+{
+    const juce::ScopedLock state (stateLock);
+    const juce::ScopedLock names (presetNameLock);
+    return slotPresetName[clampSlot (slot)];
+}
+
+void CindervaleVYXAudioProcessor::setSlotPresetName (int slot, const juce::String& name)
+{
+    const juce::ScopedLock state (stateLock);
+    const juce::ScopedLock names (presetNameLock);
+    slotPresetName[clampSlot (slot)] = name;
+}
+
+//==============================================================================
+void CindervaleVYXAudioProcessor::captureLiveState (ParameterSnapshot& snapshot)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto tree = valueTreeState.copyState();
+    stripSnapshotTree (tree);
+    writeTreeToSnapshot (tree, snapshot);
+}
+
+bool CindervaleVYXAudioProcessor::applySnapshotToLiveState (const ParameterSnapshot& snapshot)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto tree = readSnapshotTree (snapshot);
+    if (! tree.isValid())
+        return false;
+
+    migrateFilterOffSentinels (tree);
+    stripSnapshotTree (tree);
+    // A slot never carries the bypass: the current one stays.
+    carryOverParam (valueTreeState.copyState(), tree, ParamIDs::bypassOn);
+
+    // The listeners (ours and the editor's) are told synchronously, while both locks are held.
+    valueTreeState.replaceState (tree);
+    markChangePending();
+    return true;
+}
+
+bool CindervaleVYXAudioProcessor::isValidSnapshot (const ParameterSnapshot& snapshot) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return isSnapshotTree (*this, readSnapshotTree (snapshot));
+}
+
+//==============================================================================
+bool CindervaleVYXAudioProcessor::getSlotSnapshot (int slot, ParameterSnapshot& snapshot)
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+
+    // The live slot's stored block is only as fresh as its last capture.
+    if (slot == liveSlot())
+    {
+        captureLiveState (snapshot);
+    }
+    else
+    {
+        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+        snapshot = slotSnapshot[slot];
+    }
+    return isValidSnapshot (snapshot);
+}
+
+bool CindervaleVYXAudioProcessor::setSlotSnapshot (int slot, const ParameterSnapshot& snapshot)
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+
+    // Kept as given, less what stripping removes: migration happens each time it is applied.
+    auto tree = readSnapshotTree (snapshot);
+    if (! isSnapshotTree (*this, tree))
+        return false;
+
+    stripSnapshotTree (tree);
+    ParameterSnapshot stripped;
+    if (! writeTreeToSnapshot (tree, stripped))
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+        slotSnapshot[slot] = stripped;
+    }
+
+    if (slot == liveSlot())
+        return applySnapshotToLiveState (stripped);
+    return true;
+}
+
+void CindervaleVYXAudioProcessor::getSlotBaseline (int slot, std::vector<float>& baseline) const
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+    baseline.resize ((size_t) numTrackedParameters);
+    for (size_t i = 0; i < baseline.size(); ++i)
+        baseline[i] = slotBaseline[slot][i].load (std::memory_order_relaxed);
+}
+
+void CindervaleVYXAudioProcessor::setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline,
+                                               const std::vector<float>& baseline)
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+
+    const auto presetExists = [this] (const juce::String& presetName) {
+        if (presetStore == nullptr)
+            return false;
+        const auto file = presetStore->resolvePresetFile (presetName);
+        return file != juce::File() && file.existsAsFile();
+    };
+
+    auto presetName = name.trim();
+    if (presetName.isEmpty())
+        presetName = "Factory/Default";
+    if (! presetExists (presetName))
+        presetName = presetExists ("Factory/Default") ? "Factory/Default" : "Default";
+    setSlotPresetName (slot, presetName);
+
+    slotDirty[slot] = dirty;
+    // A dirty slot keeps its mask until the next recompute rebuilds it.
+    if (! dirty)
+        slotModifiedMask[slot] = 0;
+    slotHasBaseline[slot].store (hasBaseline, std::memory_order_relaxed);
+
+    for (size_t i = 0; i < (size_t) numTrackedParameters; ++i)
+        slotBaseline[slot][i].store (i < baseline.size() ? juce::jlimit (0.0f, 1.0f, baseline[i]) : 0.0f,
+                                     std::memory_order_relaxed);
+
+    markChangePending();
+}
+
+//==============================================================================
+bool CindervaleVYXAudioProcessor::copySlot (int fromSlot, int toSlot)
+{
+    const juce::ScopedLock lock (stateLock);
+    fromSlot = clampSlot (fromSlot);
+    toSlot = clampSlot (toSlot);
+    if (fromSlot == toSlot)
+        return true;
+
+    ParameterSnapshot snapshot;
+    if (! getSlotSnapshot (fromSlot, snapshot))
+        return false;
+
+    std::vector<float> baseline;
+    getSlotBaseline (fromSlot, baseline);
+
+    if (! setSlotSnapshot (toSlot, snapshot))
+        return false;
+
+    setSlotInfo (toSlot, getSlotPresetName (fromSlot), slotDirty[fromSlot].load(),
+                 slotHasBaseline[fromSlot].load (std::memory_order_relaxed), baseline);
+    return true;
+}
+
+bool CindervaleVYXAudioProcessor::resetSlotToDefault (int slot)
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+
+    auto tree = valueTreeState.copyState();
+    resetParamTreeToDefaults (tree, valueTreeState);
+    stripSnapshotTree (tree);
+
+    ParameterSnapshot defaults;
+    if (! writeTreeToSnapshot (tree, defaults) || ! setSlotSnapshot (slot, defaults))
+        return false;
+
+    if (slot == liveSlot())
+        takeSlotBaseline (slot);
+    else
+        slotHasBaseline[slot].store (false, std::memory_order_relaxed);
+
+    setSlotPresetName (slot, "Factory/Default");
+    slotDirty[slot] = false;
+    slotModifiedMask[slot] = 0;
+    markChangePending();
+    return true;
+}
+
+void CindervaleVYXAudioProcessor::switchToSlotA()
+{
+    switchLiveSlot (*this, 0);
+}
+
+void CindervaleVYXAudioProcessor::switchToSlotB()
+{
+    switchLiveSlot (*this, 1);
+}
