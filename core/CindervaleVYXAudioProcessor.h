@@ -95,6 +95,10 @@ public:
     void switchToSlotA();
     void switchToSlotB();
 
+    // Copies a snapshot block. JUCE's MemoryBlock assignment hands null pointers to memcpy
+    // when the source is empty, so blocks are copied through this instead.
+    static void copySnapshot (const ParameterSnapshot& from, ParameterSnapshot& to);
+
     //==============================================================================
     // Settings kept outside the parameter tree
     void setTrafoDrive (float percent) noexcept;

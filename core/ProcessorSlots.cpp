@@ -28,7 +28,7 @@ void switchLiveSlot (CindervaleVYXAudioProcessor& processor, int target)
     {
         const juce::SpinLock::ScopedLockType spin (processor.snapshotSpinLock);
         processor.slotSnapshot[current].swapWith (leaving);
-        arriving = processor.slotSnapshot[target];
+        CindervaleVYXAudioProcessor::copySnapshot (processor.slotSnapshot[target], arriving);
     }
 
     // From here on parameterChanged compares against the arriving slot.
@@ -61,6 +61,11 @@ void CindervaleVYXAudioProcessor::setSlotPresetName (int slot, const juce::Strin
 }
 
 //==============================================================================
+void CindervaleVYXAudioProcessor::copySnapshot (const ParameterSnapshot& from, ParameterSnapshot& to)
+{
+    to.replaceAll (from.getData(), from.getSize());
+}
+
 void CindervaleVYXAudioProcessor::captureLiveState (ParameterSnapshot& snapshot)
 {
     const juce::ScopedLock lock (stateLock);
@@ -107,7 +112,7 @@ bool CindervaleVYXAudioProcessor::getSlotSnapshot (int slot, ParameterSnapshot& 
     else
     {
         const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
-        snapshot = slotSnapshot[slot];
+        copySnapshot (slotSnapshot[slot], snapshot);
     }
     return isValidSnapshot (snapshot);
 }
@@ -129,7 +134,7 @@ bool CindervaleVYXAudioProcessor::setSlotSnapshot (int slot, const ParameterSnap
 
     {
         const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
-        slotSnapshot[slot] = stripped;
+        copySnapshot (stripped, slotSnapshot[slot]);
     }
 
     if (slot == liveSlot())

@@ -165,7 +165,7 @@ void restoreState (CindervaleVYXAudioProcessor& processor, const void* data, int
         const juce::SpinLock::ScopedLockType spin (processor.snapshotSpinLock);
         for (int slot = 0; slot < 2; ++slot)
             processor.slotSnapshot[slot].swapWith (slots[slot].snapshot);
-        liveSnapshot = processor.slotSnapshot[live];
+        CindervaleVYXAudioProcessor::copySnapshot (processor.slotSnapshot[live], liveSnapshot);
     }
 
     // The parameter changes below are the restore's own, not the user's.
@@ -214,8 +214,8 @@ void CindervaleVYXAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
     captureLiveState (blocks[live]);
     {
         const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
-        slotSnapshot[live] = blocks[live];
-        blocks[1 - live] = slotSnapshot[1 - live];
+        copySnapshot (blocks[live], slotSnapshot[live]);
+        copySnapshot (slotSnapshot[1 - live], blocks[1 - live]);
     }
 
     for (int slot = 0; slot < 2; ++slot)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building Vyx needs on a fresh Debian machine (run as root, or with sudo available).
-# With --tests it also installs what the test suite needs.
+# With --tests it also installs what the test suite needs, with --fuzz what scripts/fuzz.sh needs.
 set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -8,9 +8,13 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
           libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
           libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev)
-if [ "${1:-}" = "--tests" ]; then
-    packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox)
-fi
+for option in "$@"; do
+    case "$option" in
+        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox) ;;
+        # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
+        --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

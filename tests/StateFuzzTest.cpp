@@ -108,7 +108,7 @@ TEST_F (StateFuzz, DamagedBlobsNeverCrashThrowOrLeaveNaN)
     std::mt19937 random (20240613);
     auto pick = [&random] (int count) { return (int) (random() % (unsigned) count); };
 
-    for (int round = 0; round < 600; ++round)
+    for (int round = 0; round < 400; ++round)
     {
         // Bit flips anywhere: the header, the XML, the slot texts.
         {

@@ -93,7 +93,7 @@ struct SlotStateFingerprint
     {
         for (int slot = 0; slot < 2; ++slot)
         {
-            snapshots[slot] = processor.slotSnapshot[slot];
+            CindervaleVYXAudioProcessor::copySnapshot (processor.slotSnapshot[slot], snapshots[slot]);
             names[slot] = processor.getSlotPresetName (slot);
             dirty[slot] = processor.slotDirty[slot].load();
             hasBaseline[slot] = processor.slotHasBaseline[slot].load();
