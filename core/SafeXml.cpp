@@ -203,6 +203,9 @@ bool isPlainXmlWithinDepth (const juce::String& xmlText, int maxDepth)
         }
         else if (startsWith (p, "<?"))
         {
+            // Inside an element JUCE's parser loops for ever on one followed by text.
+            if (depth > 0)
+                return false;
             p = skipPast (p + 2, "?>");
         }
         else if (startsWith (p, "<![CDATA["))

@@ -7,16 +7,18 @@
 // Readers for XML and base64 text that come from outside: a host's project, a stored slot text.
 // JUCE's own readers trust their input: MemoryBlock::fromBase64Encoding allocates whatever size
 // the text declares before its dot (a negative one throws), and XmlDocument recurses once per
-// element level and expands the entities of a document type declaration without any limit, so
-// a small blob can exhaust the memory or overflow the stack. These check the text first.
+// element level, expands the entities of a document type declaration without any limit and
+// loops for ever on some malformed text, so a small blob can exhaust the memory, overflow the
+// stack or hang the host. These check the text first.
 
 // Our XML nests at most three element levels: a root, its elements, and one spare level.
 constexpr int maxXmlElementDepth = 3;
 
-// True when the text is XML of the plain shape that JUCE writes (tags, quoted attributes, text,
-// comments, processing instructions, CDATA, the five named and the numeric character references)
-// and no element lies more than maxDepth levels deep. Anything else, a document type declaration
-// included, is refused. The scan is linear and never recurses.
+// True when the text is XML of the plain shape that JUCE writes (a prolog with processing
+// instructions and comments, then tags, quoted attributes, text, comments, CDATA, the five named
+// and the numeric character references) and no element lies more than maxDepth levels deep.
+// Anything else, a document type declaration included, is refused. The scan is linear and never
+// recurses.
 bool isPlainXmlWithinDepth (const juce::String& xmlText, int maxDepth);
 
 // The byte count that a MemoryBlock base64 text (toBase64Encoding's form: decimal size, '.',

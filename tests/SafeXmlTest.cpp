@@ -133,6 +133,8 @@ TEST (XmlShapeScan, RefusesDeepNestingAndWhatTheParserReadsDifferently)
         { "reference out of range", "<a>&#1114112;</a>" },
         { "reference to nul", "<a>&#0;</a>" },
         { "non-ASCII name", "<a\xc3\xa9/>" },
+        // JUCE's parser steps back over it and reads it again, for ever.
+        { "processing instruction inside an element", "<a><b><?x?>text</b></a>" },
     };
     for (const auto& c : refused)
         EXPECT_FALSE (isPlainXmlWithinDepth (c.text, maxXmlElementDepth)) << c.why;

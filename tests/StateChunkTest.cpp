@@ -350,6 +350,7 @@ TEST (StateChunk, RejectedBlobsChangeNothingAtAll)
         { "nested deeper than any state", rawBlob (repeated ("<VYXStateV3_RESET>", 300000)) },
         { "recursive entity", rawBlob ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VYXStateV3_RESET isStateA=\"&a;\"/>") },
         { "truncated", juce::MemoryBlock (vyxtest::binaryOf (*good).getData(), 200) },
+        { "processing instruction in a slot", rawBlob ("<VYXStateV3_RESET><STATE_A><?x?>1.AA</STATE_A></VYXStateV3_RESET>") },
     };
     for (const auto& c : cases)
     {
