@@ -18,6 +18,44 @@ bool isNameChar (char c) noexcept
         || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
+// JUCE's parser decodes UTF-8 leniently: an overlong form of '<' reads as '<', and a lead byte
+// just before the end makes it step over the terminating zero. Only well-formed UTF-8 (shortest
+// forms, no surrogates, at most U+10FFFF) is scanned, so each structural character is plain ASCII.
+bool isWellFormedUtf8 (const char* text, size_t numBytes) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (text);
+    const auto* end = p + numBytes;
+    while (p < end)
+    {
+        if (*p < 0x80)
+        {
+            ++p;
+            continue;
+        }
+
+        int extra = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+        if ((*p & 0xe0) == 0xc0)      { extra = 1; codePoint = *p & 0x1fu; smallest = 0x80; }
+        else if ((*p & 0xf0) == 0xe0) { extra = 2; codePoint = *p & 0x0fu; smallest = 0x800; }
+        else if ((*p & 0xf8) == 0xf0) { extra = 3; codePoint = *p & 0x07u; smallest = 0x10000; }
+        else return false;
+
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (p[i] & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
 bool startsWith (const char* p, const char* prefix) noexcept
 {
     return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
@@ -175,6 +213,9 @@ bool hasOnlyBoundedBinaryAttributes (const juce::XmlElement& element)
 bool isPlainXmlWithinDepth (const juce::String& xmlText, int maxDepth)
 {
     const char* p = xmlText.toRawUTF8();
+    if (! isWellFormedUtf8 (p, std::strlen (p)))
+        return false;
+
     int depth = 0;
 
     for (;;)
@@ -307,8 +348,13 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t sizeIn
     if (declaredLength <= 0)
         return {};
 
-    const auto length = juce::jmin ((juce::int64) sizeInBytes - 8, declaredLength);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) length);
+    // The parser stops at the first zero byte, so the text ends there.
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto length = strnlen (bytes, (size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declaredLength));
+    if (length == 0 || ! isWellFormedUtf8 (bytes, length))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes, (int) length);
     if (! isPlainXmlWithinDepth (text, maxXmlElementDepth))
         return {};
 

@@ -14,7 +14,7 @@
 // Our XML nests at most three element levels: a root, its elements, and one spare level.
 constexpr int maxXmlElementDepth = 3;
 
-// True when the text is XML of the plain shape that JUCE writes (a prolog with processing
+// True when the text is well-formed UTF-8 and XML of the plain shape that JUCE writes (a prolog with processing
 // instructions and comments, then tags, quoted attributes, text, comments, CDATA, the five named
 // and the numeric character references) and no element lies more than maxDepth levels deep.
 // Anything else, a document type declaration included, is refused. The scan is linear and never

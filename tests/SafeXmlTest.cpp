@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace
@@ -22,6 +23,12 @@ juce::String repeated (const juce::String& text, int times)
     for (int i = 0; i < times; ++i)
         out << text;
     return out.toString();
+}
+
+// Bytes as they are, not read as 8-bit characters the way String (const char*) reads them.
+juce::String utf8 (const char* bytes)
+{
+    return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
 }
 
 juce::MemoryBlock binaryXmlFromText (const juce::String& text)
@@ -132,7 +139,11 @@ TEST (XmlShapeScan, RefusesDeepNestingAndWhatTheParserReadsDifferently)
         { "closing tag first", "</a><a/>" },
         { "reference out of range", "<a>&#1114112;</a>" },
         { "reference to nul", "<a>&#0;</a>" },
-        { "non-ASCII name", "<a\xc3\xa9/>" },
+        { "non-ASCII name", utf8 ("<a\xc3\xa9/>") },
+        // JUCE decodes an overlong '<' as '<', so these would be elements the scan never saw.
+        { "overlong tags", "<a>" + repeated (utf8 ("\xc0\xbc" "a\xc0\xbe"), 300000) },
+        { "lead byte before the end", utf8 ("<a>\xce") },
+        { "surrogate", utf8 ("<a>\xed\xa0\x80</a>") },
         // JUCE's parser steps back over it and reads it again, for ever.
         { "processing instruction inside an element", "<a><b><?x?>text</b></a>" },
     };
@@ -141,6 +152,7 @@ TEST (XmlShapeScan, RefusesDeepNestingAndWhatTheParserReadsDifferently)
 
     const Case accepted[] = {
         { "three levels", "<a><b><c/></b></a>" },
+        { "UTF-8 text and values", utf8 ("<a x=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\">\xc3\xa9</a>") },
         { "declaration, comments, CDATA", "<?xml version=\"1.0\"?>\n<!-- c --><a><![CDATA[<x><y><z><w>]]><b x='&lt;&#233;&#xE9;'/></a>" },
         { "whatever follows the root", "<a/><b><c><d><e>" },
     };
