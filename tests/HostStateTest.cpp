@@ -75,7 +75,7 @@ TEST (HostedState, MovesBetweenTwoLoadedInstancesWithBothSlots)
     EXPECT_EQ (hostedValues (*second), hostedValues (*first));
     const auto firstBlob = pluginBlobIn (firstState), secondBlob = pluginBlobIn (secondState);
     ASSERT_FALSE (secondBlob.isEmpty());
-    EXPECT_EQ (secondBlob, firstBlob) << "the second instance saves exactly what it was given";
+    EXPECT_TRUE (vyxtest::sameBytes (secondBlob, firstBlob)) << "the second instance saves exactly what it was given";
 
     // What arrived, read back by a processor of our own.
     CindervaleVYXAudioProcessor arrived;

@@ -1,4 +1,5 @@
 #include "core/SafeXml.h"
+#include "support/SlotState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,14 +52,14 @@ TEST (Base64Decoding, DecodesWhatJuceEncodesAndAsJuceDecodes)
 
         juce::MemoryBlock decoded;
         ASSERT_TRUE (decodeBase64Block (text, decoded)) << text;
-        EXPECT_EQ (decoded, block) << size;
+        EXPECT_TRUE (vyxtest::sameBytes (decoded, block)) << size;
 
         // Characters JUCE skips or reads as 0 are handled the same way.
         auto noisy = text.replace ("A", "A \n").replace ("B", "-");
         juce::MemoryBlock byJuce, byUs;
         byJuce.fromBase64Encoding (noisy);
         ASSERT_TRUE (decodeBase64Block (noisy, byUs)) << noisy;
-        EXPECT_EQ (byUs, byJuce) << noisy;
+        EXPECT_TRUE (vyxtest::sameBytes (byUs, byJuce)) << noisy;
     }
 }
 

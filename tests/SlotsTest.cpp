@@ -87,11 +87,11 @@ TEST_F (Slots, SlotSnapshotsOfTheLiveSlotAreFreshAndStoreNothing)
     ASSERT_TRUE (processor.getSlotSnapshot (0, live));
     EXPECT_NEAR (vyxtest::snapshotValue (live, ParamIDs::tubeMix), 42.0, 1e-4);
     EXPECT_TRUE (std::isnan (vyxtest::snapshotValue (live, ParamIDs::bypassOn))) << "snapshots never hold the bypass";
-    EXPECT_EQ (processor.slotSnapshot[0], storedA);
+    EXPECT_TRUE (vyxtest::sameBytes (processor.slotSnapshot[0], storedA));
 
     ParameterSnapshot parked;
     ASSERT_TRUE (processor.getSlotSnapshot (1, parked));
-    EXPECT_EQ (parked, processor.slotSnapshot[1]);
+    EXPECT_TRUE (vyxtest::sameBytes (parked, processor.slotSnapshot[1]));
 }
 
 TEST_F (Slots, CopyingMovesContentNameAndTracking)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 
 namespace
 {
@@ -87,6 +86,19 @@ void expectSlotContentsEqual (const juce::MemoryBlock& a, const juce::MemoryBloc
     }
 }
 
+// Eleven numbers from 0 to 1 with exactly nine decimals, joined by commas.
+bool isBaselineText (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, ",", "");
+    if (pieces.size() != CindervaleVYXAudioProcessor::numTrackedParameters)
+        return false;
+    for (const auto& piece : pieces)
+        if (piece.length() != 11 || ! (piece.startsWith ("0.") || piece.startsWith ("1.")) || ! piece.substring (2).containsOnly ("0123456789"))
+            return false;
+    return true;
+}
+
 //==============================================================================
 TEST (StateChunk, RoundTripKeepsEverySlotDetail)
 {
@@ -120,9 +132,8 @@ TEST (StateChunk, RoundTripKeepsEverySlotDetail)
     EXPECT_EQ (ui->getStringAttribute ("presetA"), "User/Alpha");
     EXPECT_EQ (ui->getStringAttribute ("presetB"), ui->getStringAttribute ("presetBPath"));
     EXPECT_EQ (ui->getStringAttribute ("dirtyA") + ui->getStringAttribute ("hasBaselineB"), "11");
-    const std::regex baselineForm ("([01]\\.[0-9]{9},){10}[01]\\.[0-9]{9}");
-    EXPECT_TRUE (std::regex_match (ui->getStringAttribute ("baselineA01").toStdString(), baselineForm));
-    EXPECT_TRUE (std::regex_match (ui->getStringAttribute ("baselineB01").toStdString(), baselineForm));
+    for (const auto* name : { "baselineA01", "baselineB01" })
+        EXPECT_TRUE (isBaselineText (ui->getStringAttribute (name))) << ui->getStringAttribute (name);
     EXPECT_EQ (xml->getChildByName ("STATE_A")->getAllSubText(), original.slotSnapshot[0].toBase64Encoding());
     EXPECT_EQ (xml->getChildByName ("STATE_B")->getAllSubText(), original.slotSnapshot[1].toBase64Encoding())
         << "the live slot is captured into its block when the state is saved";
@@ -189,7 +200,7 @@ TEST (StateChunk, OneUnreadableSlotIsRestoredIntoBoth)
         vyxtest::restore (restored, vyxtest::binaryOf (*xml));
 
         EXPECT_TRUE (restored.isStateA.load()) << c.why;
-        EXPECT_EQ (restored.slotSnapshot[0], restored.slotSnapshot[1]) << c.why;
+        EXPECT_TRUE (vyxtest::sameBytes (restored.slotSnapshot[0], restored.slotSnapshot[1])) << c.why;
         expectSlotContentsEqual (original.slotSnapshot[0], restored.slotSnapshot[1]);
         EXPECT_EQ (plainValues (restored), plainValues (original)) << c.why;
         EXPECT_EQ (restored.getSlotPresetName (1), "User/Alpha") << c.why;

@@ -2,12 +2,20 @@
 
 #include "core/CindervaleVYXAudioProcessor.h"
 
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <vector>
 
 namespace vyxtest
 {
+// Byte equality that also holds for empty blocks: JUCE's MemoryBlock comparison hands their
+// null pointers to memcmp.
+inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 // The plain value of a parameter.
 inline float plainValue (CindervaleVYXAudioProcessor& processor, const juce::String& id)
 {
@@ -105,7 +113,7 @@ struct SlotStateFingerprint
     bool operator== (const SlotStateFingerprint& other) const
     {
         for (int slot = 0; slot < 2; ++slot)
-            if (snapshots[slot] != other.snapshots[slot] || names[slot] != other.names[slot] || dirty[slot] != other.dirty[slot]
+            if (! sameBytes (snapshots[slot], other.snapshots[slot]) || names[slot] != other.names[slot] || dirty[slot] != other.dirty[slot]
                 || hasBaseline[slot] != other.hasBaseline[slot] || masks[slot] != other.masks[slot]
                 || baselines[slot] != other.baselines[slot])
                 return false;
