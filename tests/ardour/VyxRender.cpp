@@ -82,32 +82,28 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::String& bundle,
     return plugin;
 }
 
-// Sets each <parameterID>=<plain> through the hosted plug-in. The plain value becomes a
-// normalised one through the plug-in's own parameter ranges; the hosted parameter at the
-// same host index receives it.
-bool setParameters (juce::AudioPluginInstance& plugin, const juce::StringArray& settings)
+// Sets each <parameterID>=<plain> from args[first] on through the hosted plug-in. The plain
+// value becomes a normalised one through the plug-in's own parameter ranges; the hosted
+// parameter at the same host index receives it.
+bool setParameters (juce::AudioPluginInstance& plugin, const juce::StringArray& args, int first)
 {
     CindervaleVYXAudioProcessor reference;
-    const auto& own = reference.getParameters();
     const auto& hosted = plugin.getParameters();
 
-    for (const auto& setting : settings)
+    for (int a = first; a < args.size(); ++a)
     {
-        const auto id = setting.upToFirstOccurrenceOf ("=", false, false);
-        const auto plain = setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+        const auto id = args[a].upToFirstOccurrenceOf ("=", false, false);
+        const auto plain = args[a].fromFirstOccurrenceOf ("=", false, false).getFloatValue();
 
-        int index = -1;
-        for (int i = 0; i < own.size(); ++i)
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (own[i]); ranged != nullptr && ranged->getParameterID() == id)
-                index = i;
-
-        if (index < 0 || index >= hosted.size() || hosted[index]->getName (256) != own[index]->getName (256))
+        auto* own = reference.valueTreeState.getParameter (id);
+        const int index = own != nullptr ? own->getParameterIndex() : -1;
+        if (index < 0 || index >= hosted.size() || hosted[index]->getName (256) != own->getName (256))
         {
             std::cerr << "vyx_render: no parameter " << id << "\n";
             return false;
         }
 
-        const auto normalised = dynamic_cast<juce::RangedAudioParameter*> (own[index])->convertTo0to1 (plain);
+        const auto normalised = own->convertTo0to1 (plain);
         hosted[index]->setValue (normalised);
         std::cout << hosted[index]->getName (256) << "=" << juce::String (normalised, 9) << "\n";
     }
@@ -135,10 +131,7 @@ int render (const juce::StringArray& args)
         return exitError;
     }
 
-    juce::StringArray settings;
-    for (int i = 4; i < args.size(); ++i)
-        settings.add (args[i]);
-    if (! setParameters (*plugin, settings))
+    if (! setParameters (*plugin, args, 4))
         return exitError;
 
     plugin->setPlayConfigDetails (channels, channels, input->sampleRate, blockSize);
@@ -189,10 +182,7 @@ int stateRoundTrip (const juce::StringArray& args)
         return exitError;
     }
 
-    juce::StringArray settings;
-    for (int i = 1; i < args.size(); ++i)
-        settings.add (args[i]);
-    if (! setParameters (*first, settings))
+    if (! setParameters (*first, args, 1))
         return exitError;
 
     juce::MemoryBlock state;
