@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,5 +37,36 @@ TEST (AllocationCounter, CountsHeapAllocationsOfThisThreadOnly)
     }
 
     EXPECT_GE (none.count(), 2);
+}
+
+TEST (AllocationCounter, CountsMutexLocksOfThisThreadOnly)
+{
+    if (! vyxtest::countsMutexLocks())
+        GTEST_SKIP() << "ThreadSanitizer intercepts the mutex functions itself";
+
+    juce::CriticalSection section;
+    std::mutex mutex;
+    std::atomic<int> step { 0 };
+    std::thread other ([&] {
+        while (step.load() != 1) std::this_thread::yield();
+        const juce::ScopedLock lock (section);
+        step = 2;
+    });
+
+    vyxtest::ScopedLockCount scope;
+    EXPECT_EQ (scope.count(), 0);
+    {
+        const juce::ScopedLock lock (section);
+        const std::lock_guard<std::mutex> guard (mutex);
+    }
+    EXPECT_TRUE (section.tryEnter());
+    section.exit();
+    EXPECT_EQ (scope.count(), 3);
+
+    step = 1;
+    while (step.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ (scope.count(), 3);
+    other.join();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -160,3 +161,69 @@ void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); 
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+
+//==============================================================================
+// Mutex locks: pthread_mutex_lock and pthread_mutex_trylock are interposed and forwarded to
+// the next definition, found with dlsym. Not in the ThreadSanitizer build, whose runtime
+// intercepts them itself and must keep seeing every lock.
+#ifndef VYX_COUNT_MUTEX_LOCKS
+ #define VYX_COUNT_MUTEX_LOCKS 0
+#endif
+
+namespace
+{
+thread_local int activeLockScopes = 0;
+thread_local std::int64_t mutexLocks = 0;
+} // namespace
+
+namespace vyxtest
+{
+ScopedLockCount::ScopedLockCount() noexcept : start (mutexLocks) { ++activeLockScopes; }
+ScopedLockCount::~ScopedLockCount() { --activeLockScopes; }
+std::int64_t ScopedLockCount::count() const noexcept { return mutexLocks - start; }
+bool countsMutexLocks() noexcept { return VYX_COUNT_MUTEX_LOCKS != 0; }
+} // namespace vyxtest
+
+#if VYX_COUNT_MUTEX_LOCKS
+ #include <dlfcn.h>
+ #include <pthread.h>
+
+namespace
+{
+using MutexFunction = int (*) (pthread_mutex_t*);
+
+// glibc takes its own loader lock inside dlsym through an internal call, so looking up the
+// next definition never comes back here.
+MutexFunction nextDefinition (std::atomic<MutexFunction>& slot, const char* name) noexcept
+{
+    if (auto* f = slot.load (std::memory_order_acquire))
+        return f;
+    auto* f = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
+    if (f == nullptr)
+        std::abort();
+    slot.store (f, std::memory_order_release);
+    return f;
+}
+
+std::atomic<MutexFunction> nextLock { nullptr };
+std::atomic<MutexFunction> nextTryLock { nullptr };
+
+inline void noteLock() noexcept
+{
+    if (activeLockScopes > 0)
+        ++mutexLocks;
+}
+} // namespace
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    noteLock();
+    return nextDefinition (nextLock, "pthread_mutex_lock") (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    noteLock();
+    return nextDefinition (nextTryLock, "pthread_mutex_trylock") (mutex);
+}
+#endif
