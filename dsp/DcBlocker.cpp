@@ -14,6 +14,13 @@ void DcBlocker::prepare (double sampleRate)
     }
 }
 
+void DcBlocker::clearState() noexcept
+{
+    dcBlocker.reset();
+    for (auto& f : dcBlockerDouble)
+        f.reset();
+}
+
 bool DcBlocker::isStable (const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept
 {
     // The triangle test on the normalised feedback coefficients.

@@ -12,6 +12,9 @@ public:
 
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
+    // Clears both versions' state, keeping the designs (no allocation).
+    void clearState() noexcept;
+
     bool usesDoublePrecision() const noexcept { return useDoubleDcBlocker; }
 
     // The stability test applied to the single-precision design.

@@ -71,6 +71,13 @@ void OutputCutFilters::skip (int numSamples) noexcept
     lpfCutoffSmoother.skip (numSamples);
 }
 
+void OutputCutFilters::clearState() noexcept
+{
+    for (auto* filters : { &outputHighPassSvf, &outputLowPassSvf })
+        for (auto& f : *filters)
+            f.reset();
+}
+
 void OutputCutFilters::pushCutoffs (int numChannels, float highPassHz, float lowPassHz) noexcept
 {
     if (std::abs (highPassHz - lastHpfCutoffHz) > 1.0e-4f || std::abs (lowPassHz - lastLpfCutoffHz) > 1.0e-4f)

@@ -19,6 +19,9 @@ public:
     // A fully dry block moves only the cutoffs, not the enables.
     void skip (int numSamples) noexcept;
 
+    // Clears the filters' state, keeping cutoffs and smoothers (no allocation).
+    void clearState() noexcept;
+
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float sampleRate) noexcept;
 
     // The high-pass cutoff for a parameter value, kept below Nyquist like the low-pass.

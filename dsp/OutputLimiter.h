@@ -22,6 +22,9 @@ public:
     // A fully dry block moves only the on/off blend, and unity gain returns once it is off.
     void skip (int numSamples) noexcept;
 
+    // Back to unity gain on both channels.
+    void clearState() noexcept { limiterGain[0] = limiterGain[1] = 1.0f; }
+
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     float getThreshold() const noexcept { return threshold; }

@@ -16,6 +16,9 @@ public:
     // A fully dry block only moves the blend.
     void skip (int numSamples) noexcept { trafoSmoother.skip (numSamples); }
 
+    // Clears the filter state, keeping the design and the blend (no allocation).
+    void clearState() noexcept { trafoPeak.reset(); }
+
     // trafoDrive: the drive setting in percent, read once per block.
     void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float trafoDrive,
                   bool tanh27) noexcept;
