@@ -27,7 +27,9 @@ TapeCompressor::Result TapeCompressor::process (float d, float tapeAmount, float
                           : compFastReleaseCoef + (compSlowReleaseCoef - compFastReleaseCoef) * p * p * (3.0f - 2.0f * p);
     s.compEnvelope = (1.0f - coef) * r + coef * s.compEnvelope;
 
-    const auto level = s.compEnvelope > 0.0f ? std::max (20.0f * std::log10 (s.compEnvelope), -160.0f) : -160.0f;
+    // 20 log10 and 10^(x/20) through the natural logarithm and exponent, which cost less.
+    constexpr float decibelsPerNeper = 8.685889638f; // 20 / ln 10
+    const auto level = s.compEnvelope > 0.0f ? std::max (decibelsPerNeper * std::log (s.compEnvelope), -160.0f) : -160.0f;
     const auto threshold = -12.0f - 28.0f * tapeAmount;
     const auto reduction = level > threshold ? 0.75f * (level - threshold) : 0.0f;
     s.compGainReductionDb = reduction;
@@ -35,7 +37,7 @@ TapeCompressor::Result TapeCompressor::process (float d, float tapeAmount, float
     // Make-up of at most 2J dB and at most half the reduction, folded into one power: the
     // make-up is never negative, so only the reduction can reach the -100 dB floor.
     const auto makeUp = std::min (2.0f * tapeDrive, reduction / 2.0f);
-    const auto gain = -reduction > -100.0f ? std::pow (10.0f, (makeUp - reduction) * 0.05f) : 0.0f;
+    const auto gain = -reduction > -100.0f ? std::exp ((makeUp - reduction) / decibelsPerNeper) : 0.0f;
 
     return { gain, 0.07f * tapeDrive };
 }

@@ -56,10 +56,10 @@ TEST (VoicingFilters, RedesignsOnlyWhatMovedBeyondItsThreshold)
 TEST (VoicingFilters, BothSetsShareTheRedesignedObjects)
 {
     Rig rig (44100.0);
-    EXPECT_EQ (rig.live.toneLowShelf.filter[0].coefficients, rig.voicing.toneLowShelfCoefficients);
-    EXPECT_EQ (rig.crossfade.toneLowShelf.filter[1].coefficients, rig.voicing.toneLowShelfCoefficients);
-    EXPECT_EQ (rig.crossfade.tapeHeadBump.filter[0].coefficients, rig.voicing.headBumpCoefficients);
-    EXPECT_EQ (rig.outputLowPass.filter[1].coefficients, rig.voicing.outputLowPassCoefficients);
+    EXPECT_EQ (rig.live.toneLowShelf.coefficients, rig.voicing.toneLowShelfCoefficients);
+    EXPECT_EQ (rig.crossfade.toneLowShelf.coefficients, rig.voicing.toneLowShelfCoefficients);
+    EXPECT_EQ (rig.crossfade.tapeHeadBump.coefficients, rig.voicing.headBumpCoefficients);
+    EXPECT_EQ (rig.outputLowPass.coefficients, rig.voicing.outputLowPassCoefficients);
 
     const auto* before = rig.voicing.toneLowShelfCoefficients.get();
     rig.voicing.update (44100.0f, 0.0f, 0.0f, 0.0f, 0.0f);
