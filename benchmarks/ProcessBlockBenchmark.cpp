@@ -1,4 +1,4 @@
-#include "core/CindervaleVYXAudioProcessor.h"
+#include "tests/support/ChainDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,27 +10,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-void setPlain (CindervaleVYXAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.valueTreeState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-void switchEverythingOn (CindervaleVYXAudioProcessor& processor)
-{
-    setPlain (processor, ParamIDs::inputGain, 6.0f);
-    setPlain (processor, ParamIDs::outputGain, -3.0f);
-    setPlain (processor, ParamIDs::outLowCutFreq, 40.0f);
-    setPlain (processor, ParamIDs::outHighCutFreq, 12000.0f);
-    setPlain (processor, ParamIDs::globalMix, 80.0f);
-    setPlain (processor, ParamIDs::clipMode, (float) ClipMode::aggro);
-    setPlain (processor, ParamIDs::toneTilt, 70.0f);
-    setPlain (processor, ParamIDs::tubeMix, 60.0f);
-    setPlain (processor, ParamIDs::tapeMix, 60.0f);
-    processor.setV3Enabled (true);
-    processor.setV3Amount (3.0f);
-}
-
 // Runs 512-sample stereo blocks of a two-tone signal at 48 kHz and reports the realtime factor:
 // seconds of audio processed per CPU second. `beforeBlock` may change parameters between blocks
 // the way automation does (it writes the raw values the audio thread reads).
@@ -40,8 +19,7 @@ void runBlocks (benchmark::State& state, const std::function<void (CindervaleVYX
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     CindervaleVYXAudioProcessor processor;
     setUp (processor);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    vyxtest::prepare (processor, sampleRate, blockSize);
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     for (int ch = 0; ch < 2; ++ch)
@@ -73,12 +51,12 @@ void processDefaults (benchmark::State& state)
 
 void processEverythingOn (benchmark::State& state)
 {
-    runBlocks (state, [] (auto& p) { switchEverythingOn (p); });
+    runBlocks (state, [] (auto& p) { vyxtest::switchEverythingOn (p); });
 }
 
 void processBypassed (benchmark::State& state)
 {
-    runBlocks (state, [] (auto& p) { setPlain (p, ParamIDs::bypassOn, 1.0f); });
+    runBlocks (state, [] (auto& p) { vyxtest::setPlainValue (p, ParamIDs::bypassOn, 1.0f); });
 }
 
 // Every block starts or turns a tone-order crossfade (the stage runs twice) and moves the tone,
@@ -86,7 +64,7 @@ void processBypassed (benchmark::State& state)
 // both output filters.
 void processWorstBlock (benchmark::State& state)
 {
-    runBlocks (state, [] (auto& p) { switchEverythingOn (p); },
+    runBlocks (state, [] (auto& p) { vyxtest::switchEverythingOn (p); },
                [] (auto& p, int64_t block) {
                    const bool odd = (block & 1) != 0;
                    p.tonePostValue->store (odd ? 1.0f : 0.0f);

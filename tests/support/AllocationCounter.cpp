@@ -56,13 +56,29 @@ void* rawAllocateAligned (std::size_t alignment, std::size_t size) noexcept
 #endif
 }
 
-thread_local int activeScopes = 0;
-thread_local std::int64_t allocations = 0;
+// Per thread and per kind: how many scopes are open and how many events were seen in them.
+struct ThreadTally
+{
+    int activeScopes = 0;
+    std::int64_t events = 0;
+
+    void note() noexcept
+    {
+        if (activeScopes > 0)
+            ++events;
+    }
+};
+
+thread_local ThreadTally tallies[2];
+
+inline ThreadTally& tallyOf (vyxtest::Counted kind) noexcept
+{
+    return tallies[static_cast<int> (kind)];
+}
 
 inline void noteAllocation() noexcept
 {
-    if (activeScopes > 0)
-        ++allocations;
+    tallyOf (vyxtest::Counted::allocations).note();
 }
 
 void* allocateOrThrow (std::size_t size)
@@ -85,9 +101,27 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 
 namespace vyxtest
 {
-ScopedAllocationCount::ScopedAllocationCount() noexcept : start (allocations) { ++activeScopes; }
-ScopedAllocationCount::~ScopedAllocationCount() { --activeScopes; }
-std::int64_t ScopedAllocationCount::count() const noexcept { return allocations - start; }
+template <Counted kind>
+ScopedCount<kind>::ScopedCount() noexcept : start (tallyOf (kind).events)
+{
+    ++tallyOf (kind).activeScopes;
+}
+
+template <Counted kind>
+ScopedCount<kind>::~ScopedCount()
+{
+    --tallyOf (kind).activeScopes;
+}
+
+template <Counted kind>
+std::int64_t ScopedCount<kind>::count() const noexcept
+{
+    return tallyOf (kind).events - start;
+}
+
+template class ScopedCount<Counted::allocations>;
+template class ScopedCount<Counted::mutexLocks>;
+
 bool countsMalloc() noexcept { return VYX_COUNT_MALLOC != 0; }
 } // namespace vyxtest
 
@@ -170,17 +204,8 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
  #define VYX_COUNT_MUTEX_LOCKS 0
 #endif
 
-namespace
-{
-thread_local int activeLockScopes = 0;
-thread_local std::int64_t mutexLocks = 0;
-} // namespace
-
 namespace vyxtest
 {
-ScopedLockCount::ScopedLockCount() noexcept : start (mutexLocks) { ++activeLockScopes; }
-ScopedLockCount::~ScopedLockCount() { --activeLockScopes; }
-std::int64_t ScopedLockCount::count() const noexcept { return mutexLocks - start; }
 bool countsMutexLocks() noexcept { return VYX_COUNT_MUTEX_LOCKS != 0; }
 } // namespace vyxtest
 
@@ -210,8 +235,7 @@ std::atomic<MutexFunction> nextTryLock { nullptr };
 
 inline void noteLock() noexcept
 {
-    if (activeLockScopes > 0)
-        ++mutexLocks;
+    tallyOf (vyxtest::Counted::mutexLocks).note();
 }
 } // namespace
 
