@@ -220,28 +220,31 @@ TEST_F (ChangeTracking, OneChangeMessagePerEdge)
     settle();
     EXPECT_EQ (counter.messages, 0);
 
+    // Waits for the expected count, then a little longer so that a surplus message shows.
+    const auto expectMessages = [&] (int expected) {
+        vyxtest::runMessageLoopUntil ([&] { return counter.messages >= expected; });
+        settle();
+        return counter.messages;
+    };
+
     struct Step { float inputGain; int messagesAfter; };
     const Step steps[] = { { 5.0f, 1 }, { 6.0f, 1 }, { 7.0f, 1 }, { 0.0f, 2 }, { 0.0f, 2 }, { -3.0f, 3 } };
     for (const auto& step : steps)
     {
         setPlain ("inputGain", step.inputGain);
-        settle();
-        EXPECT_EQ (counter.messages, step.messagesAfter) << "inputGain " << step.inputGain;
+        EXPECT_EQ (expectMessages (step.messagesAfter), step.messagesAfter) << "inputGain " << step.inputGain;
     }
 
     // A second tracked parameter joining a modified slot is no edge; both leaving it is one.
     setPlain ("toneTilt", 80.0f);
-    settle();
-    EXPECT_EQ (counter.messages, 3);
+    EXPECT_EQ (expectMessages (3), 3);
     setPlain ("toneTilt", 50.0f);
     setPlain ("inputGain", 0.0f);
-    settle();
-    EXPECT_EQ (counter.messages, 4);
+    EXPECT_EQ (expectMessages (4), 4);
 
     processor.markChangePending();
     processor.markChangePending();
-    settle();
-    EXPECT_EQ (counter.messages, 5);
+    EXPECT_EQ (expectMessages (5), 5);
     EXPECT_FALSE (processor.changePending.load());
 
     processor.removeChangeListener (&counter);
