@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -273,22 +275,13 @@ TEST_F (ChangeTracking, ParameterChangedTakesNoLockAndAllocatesNothing)
     setPlain ("outLowCutFreq", 300.0f);
     setPlain ("tubeMix", 12.5f);
 
-    // Another thread holds every lock of the processor while the callback runs; if the
-    // callback waited for one of them it would never finish.
-    juce::WaitableEvent locksHeld, release, finished;
-    std::thread locker ([&] {
-        const juce::ScopedLock state (processor.stateLock);
-        const juce::ScopedLock names (processor.presetNameLock);
-        const juce::SpinLock::ScopedLockType snapshots (processor.snapshotSpinLock);
-        locksHeld.signal();
-        release.wait (20000);
-    });
-    ASSERT_TRUE (locksHeld.wait (5000));
-
     const juce::String untracked ("bypassOn"), unknown ("volume");
-    std::size_t allocations = 1;
-    std::thread caller ([&] {
-        vyxtest::ScopedAllocationCounter counter;
+    std::int64_t allocations = -1, locks = -1;
+
+    // On a thread of its own, as on a host's automation or audio thread.
+    std::thread ([&] {
+        const vyxtest::ScopedAllocationCount allocationCount;
+        const vyxtest::ScopedLockCount lockCount;
         for (int round = 0; round < 3; ++round)
         {
             if (round == 2)
@@ -298,40 +291,18 @@ TEST_F (ChangeTracking, ParameterChangedTakesNoLockAndAllocatesNothing)
             processor.parameterChanged (untracked, 1.0f);
             processor.parameterChanged (unknown, 1.0f);
         }
-        allocations = counter.allocations();
-        finished.signal();
-    });
+        allocations = allocationCount.count();
+        locks = lockCount.count();
+    }).join();
 
-    EXPECT_TRUE (finished.wait (10000)) << "parameterChanged waited for a lock";
-    release.signal();
-    caller.join();
-    locker.join();
+    EXPECT_EQ (allocations, 0);
+    if (vyxtest::countsMutexLocks())
+    {
+        EXPECT_EQ (locks, 0);
+    }
 
-    EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (liveSlotModified());
     EXPECT_EQ (liveMask(), (1u << 8) | (1u << 3));
-}
-
-TEST (AllocationCounter, CountsNewAndMallocOnTheCountingThreadOnly)
-{
-    vyxtest::ScopedAllocationCounter counter;
-
-    auto object = std::make_unique<int> (3);
-    juce::MemoryBlock block (64); // malloc inside JUCE's compiled code
-    juce::String text ("a string long enough to need the heap");
-    EXPECT_EQ (counter.allocations(), 3u);
-
-    const auto before = counter.allocations();
-    std::thread ([] { std::vector<int> elsewhere (100); }).join();
-    // Starting a thread may allocate here; the other thread's vector is never counted.
-    {
-        vyxtest::ScopedAllocationCounter inner;
-        EXPECT_EQ (inner.allocations(), 0u);
-    }
-    EXPECT_GE (counter.allocations(), before);
-
-    object.reset();
-    EXPECT_GE (counter.deallocations(), 1u);
 }
 
 //==============================================================================

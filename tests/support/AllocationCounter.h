@@ -1,28 +1,48 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 namespace vyxtest
 {
-// Counts the heap allocations and frees made by the calling thread while an instance lives.
-// Global operator new/delete are replaced and the C allocator (malloc, calloc, realloc, free)
-// is wrapped at link time, so JUCE's HeapBlock and MemoryBlock are seen as well. Other threads
-// are never counted. Counters nest: an inner one starts at zero and the outer one resumes
-// (without the inner one's counts) when it ends. Read the counts on the counting thread.
-class ScopedAllocationCounter
+// Counts the heap allocations (operator new in every form, and malloc, calloc, realloc and
+// aligned allocation in builds without sanitizers, which own those functions themselves) that
+// the calling thread makes while an instance is alive. Instances may nest.
+class ScopedAllocationCount
 {
 public:
-    ScopedAllocationCounter() noexcept;
-    ~ScopedAllocationCounter();
+    ScopedAllocationCount() noexcept;
+    ~ScopedAllocationCount();
 
-    std::size_t allocations() const noexcept;
-    std::size_t deallocations() const noexcept;
+    std::int64_t count() const noexcept;
 
-    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
-    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCount (const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
 
 private:
-    bool wasEnabled;
-    std::size_t savedAllocations, savedDeallocations;
+    std::int64_t start;
 };
+
+// True when malloc and its relatives are counted too, not only operator new.
+bool countsMalloc() noexcept;
+
+// Counts the mutex locks (pthread_mutex_lock and pthread_mutex_trylock, which every
+// juce::CriticalSection and std::mutex goes through) that the calling thread takes while an
+// instance is alive. Instances may nest.
+class ScopedLockCount
+{
+public:
+    ScopedLockCount() noexcept;
+    ~ScopedLockCount();
+
+    std::int64_t count() const noexcept;
+
+    ScopedLockCount (const ScopedLockCount&) = delete;
+    ScopedLockCount& operator= (const ScopedLockCount&) = delete;
+
+private:
+    std::int64_t start;
+};
+
+// False in the ThreadSanitizer build, whose runtime intercepts the mutex functions itself.
+bool countsMutexLocks() noexcept;
 } // namespace vyxtest
