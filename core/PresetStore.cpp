@@ -147,24 +147,43 @@ bool readPresetText (const juce::File& file, juce::String& text)
 
 // JUCE's XML reader recurses once per nested element, so a few tens of KiB of nested tags
 // overflow the stack of the loading thread. A preset is two levels deep: refuse anything
-// much deeper before it is parsed. Comments and declarations may be over-counted, never under.
+// much deeper before it is parsed.
 bool nestingStaysShallow (const juce::String& text)
 {
     constexpr int maxDepth = 16;
     int depth = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    auto p = text.getCharPointer();
+    const auto startsWith = [&p] (const char* prefix)
+    { return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0; };
+    const auto skipPast = [&p] (const char* terminator)
+    {
+        p = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (terminator));
+        if (! p.isEmpty())
+            p += (int) std::strlen (terminator);
+    };
+
+    while (! p.isEmpty())
     {
         if (p.getAndAdvance() != '<')
             continue;
 
+        // Comments, CDATA and declarations open no level and may hold anything, "</" included.
+        const char* const skipTo = startsWith ("!--")         ? "-->"
+                                   : startsWith ("![CDATA[") ? "]]>"
+                                   : *p == '?'               ? "?>"
+                                   : *p == '!'               ? ">"
+                                                             : nullptr;
+        if (skipTo != nullptr)
+        {
+            skipPast (skipTo);
+            continue;
+        }
         if (*p == '/')
         {
             --depth;
             continue;
         }
-        if (*p == '?' || *p == '!')
-            continue;
 
         // An opening tag opens a level unless it closes itself; quoted values may hold '>'.
         juce::juce_wchar quote = 0, previous = 0;

@@ -54,6 +54,25 @@ protected:
     }
 };
 
+// Hosts may load presets on threads with small stacks; 1 MiB is the Windows default.
+bool loadOnSmallStack (PresetStore& store, const juce::File& file)
+{
+    struct Loader : juce::Thread
+    {
+        Loader (PresetStore& s, const juce::File& f) : juce::Thread ("preset loader", 1 << 20), store (s), file (f) {}
+        void run() override { loaded = store.loadPresetFile (file); }
+
+        PresetStore& store;
+        const juce::File file;
+        bool loaded = true;
+    };
+
+    Loader loader (store, file);
+    loader.startThread();
+    loader.waitForThreadToExit (-1);
+    return loader.loaded;
+}
+
 juce::String defaultPresetText()
 {
     return factoryPresetText (factoryPresetRows[3]);
@@ -179,6 +198,8 @@ TEST_F (PresetFiles, AFileThatFailsToLoadChangesNoParameter)
           "<!DOCTYPE VYXParamsV3_RESET SYSTEM \"values.dtd\">\r\n"
           "<VYXParamsV3_RESET><PARAM id=\"inputGain\" value=\"&gain;\"/></VYXParamsV3_RESET>" },
         { "tags nested deep enough to exhaust the stack", nested },
+        { "deep tags behind closing tags inside CDATA",
+          "<VYXParamsV3_RESET>" + juce::String::repeatedString ("<a><![CDATA[></]]>", 12000) },
         { "a valid preset beyond the size cap", valid + juce::String::repeatedString (" ", 300 * 1024) },
     };
 
@@ -189,7 +210,7 @@ TEST_F (PresetFiles, AFileThatFailsToLoadChangesNoParameter)
     for (const auto& c : cases)
     {
         writeText (file, c.text);
-        EXPECT_FALSE (store.loadPresetFile (file)) << c.what;
+        EXPECT_FALSE (loadOnSmallStack (store, file)) << c.what;
         EXPECT_EQ (allValues(), before) << c.what;
     }
 
