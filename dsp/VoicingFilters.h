@@ -16,11 +16,11 @@ public:
     // What a redesign touched.
     enum Group : int
     {
-        none = 0,
-        tone = 1 << 0,
-        tube = 1 << 1,
-        rate = 1 << 2, // the output low-pass and the tape high-pass
-        tape = 1 << 3
+        noGroup = 0,
+        toneGroup = 1 << 0,
+        tubeGroup = 1 << 1,
+        rateGroup = 1 << 2, // the output low-pass and the tape high-pass
+        tapeGroup = 1 << 3
     };
 
     // Creates every coefficient object (allocates), hands them to the filter pairs of both
