@@ -107,15 +107,6 @@ void CindervaleVYXAudioProcessor::setStateInformation (const void*, int)
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessor::handleAsyncUpdate()
-{
-}
-
-void CindervaleVYXAudioProcessor::parameterChanged (const juce::String&, float)
-{
-}
-
-//==============================================================================
 juce::String CindervaleVYXAudioProcessor::getSlotPresetName (int slot) const
 {
     const juce::ScopedLock state (stateLock);

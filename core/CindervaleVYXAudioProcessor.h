@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadPoller.h"
+#include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
 #include "dsp/DcBlocker.h"
@@ -21,9 +22,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-
-// A block of memory holding a parameter tree in JUCE's binary XML form; empty means no snapshot.
-using ParameterSnapshot = juce::MemoryBlock;
 
 // The one object a host creates for each instance of the plug-in.
 class CindervaleVYXAudioProcessor : public juce::AudioProcessor,
@@ -62,7 +60,25 @@ public:
     //==============================================================================
     // Change tracking
     void handleAsyncUpdate() override;
+    // Safe on any thread, the audio thread included: no lock, no allocation, no message.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Callers hold stateLock (the lock is reentrant; these take it themselves as well).
+    void recomputeSlotDirty (int slot);
+    void ensureSlotBaseline (int slot);
+    void takeSlotBaseline (int slot);
+
+    void markChangePending() noexcept;
+    void holdOffChanges (int milliseconds) noexcept;
+    void clearChangeHoldOff() noexcept;
+    bool isHoldingOffChanges() const noexcept;
+
+    // Comparison of a tracked parameter's normalised value with its baseline: both values go
+    // through quantiseForTracking, then trackedValuesEqual compares their tracking keys.
+    float quantiseForTracking (const juce::String& parameterID, float normalised) const noexcept;
+    bool trackedValuesEqual (const juce::String& parameterID, float a, float b) const noexcept;
+    static double trackingKey (const juce::String& parameterID, double plainValue) noexcept;
+    static double roundToStep (double value, double step) noexcept;
 
     //==============================================================================
     // A/B slots
@@ -159,6 +175,10 @@ public:
     std::atomic<bool> tanh27Enabled { true };
 
 private:
+    // Change tracking
+    int liveSlot() const noexcept { return isStateA.load() ? 0 : 1; }
+    bool trackedValueMatchesBaseline (int slot, int index) const noexcept;
+
     // Signal chain (dsp/ProcessorAudio.cpp)
     void processPiece (juce::AudioBuffer<float>& buffer) noexcept;
     void seedInactiveSlotIfNeeded();
