@@ -78,18 +78,10 @@ CindervaleVYXAudioProcessor::~CindervaleVYXAudioProcessor()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessor::prepareToPlay (double, int)
-{
-}
-
 void CindervaleVYXAudioProcessor::releaseResources()
 {
     cancelPendingUpdate();
     changePending = false;
-}
-
-void CindervaleVYXAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
 }
 
 bool CindervaleVYXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -111,15 +103,6 @@ void CindervaleVYXAudioProcessor::getStateInformation (juce::MemoryBlock&)
 }
 
 void CindervaleVYXAudioProcessor::setStateInformation (const void*, int)
-{
-}
-
-//==============================================================================
-void CindervaleVYXAudioProcessor::handleAsyncUpdate()
-{
-}
-
-void CindervaleVYXAudioProcessor::parameterChanged (const juce::String&, float)
 {
 }
 

@@ -1,9 +1,230 @@
 #include "core/PresetStore.h"
 
+#include "core/ParameterTrees.h"
+
+#include "VyxResources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+std::atomic<bool> PresetStore::baseFactoryPresetsInstalled { false };
+std::atomic<bool> PresetStore::factoryPresetSyncFailed { false };
+
+namespace
+{
+const char* const markerFileName = ".Morvane-shipped-presets-v1.txt";
+const char* const presetExtension = ".mor";
+
+// Display names of the factory presets, in the order the store lists them.
+const char* const factoryPresetNames[] = {
+    "Bass Huge Low End",   "Bass Mr Crunchy",        "Bass Presence",       "Default",
+    "Drums Big Rooms",     "Drums Bigger Kick",      "Drums Crunchy Rooms", "Drums Rounder Snare",
+    "Drums Silky Overheads", "FX Old Radio",         "Guitars Bright Push", "Guitars Warm Tone",
+    "Loops Bigger Tone",   "Loops Crunchy Presence", "Loops Warm It Up",    "My Preset",
+    "Vox Analog Crunch",   "Vox Presence",           "Vox Tube Saturation",
+};
+
+juce::File applicationDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+}
+
+juce::File allUsersApplicationDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+}
+
+juce::String withoutPresetExtension (const juce::String& text)
+{
+    return text.endsWithIgnoreCase (presetExtension) ? text.dropLastCharacters (4) : text;
+}
+
+juce::String withoutLeadingSlashes (juce::String text)
+{
+    while (text.startsWithChar ('/'))
+        text = text.substring (1);
+    return text;
+}
+
+bool escapesFolders (const juce::String& text)
+{
+    return text.contains ("..") || text.containsChar (':');
+}
+
+bool ensureFolder (const juce::File& folder)
+{
+    return folder.isDirectory() || (folder.createDirectory().wasOk() && folder.isDirectory());
+}
+
+bool hasWriteAccessFor (const juce::File& target)
+{
+    return target.existsAsFile() ? target.hasWriteAccess() : target.getParentDirectory().hasWriteAccess();
+}
+
+// A name beside the target that never ends in ".mor": a write cut short must not leave
+// something that the preset list would show as a preset.
+juce::File temporaryFileBeside (const juce::File& target, bool hidden)
+{
+    const auto stem = (hidden ? "." : "") + target.getFileNameWithoutExtension() + "_temp"
+                      + juce::String::toHexString (juce::Random().nextInt64());
+    return target.getParentDirectory().getNonexistentChildFile (stem, ".tmp", false);
+}
+
+enum class TemporaryWrite
+{
+    ok,
+    openFailed,
+    writeFailed,
+    replaceFailed
+};
+
+// Writes through a temporary file that then replaces the target, so the target is never
+// left half written; the temporary file goes away with its TemporaryFile on every path.
+TemporaryWrite writeReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
+                               const std::function<bool (juce::OutputStream&)>& write)
+{
+    juce::TemporaryFile temporary (target, temporaryFileBeside (target, hiddenTemporary));
+    {
+        juce::FileOutputStream out (temporary.getFile(), (size_t) bufferSize);
+        if (! out.openedOk())
+            return TemporaryWrite::openFailed;
+        if (! write (out))
+            return TemporaryWrite::writeFailed;
+        out.flush();
+        if (! out.getStatus().wasOk())
+            return TemporaryWrite::writeFailed;
+    }
+    return temporary.overwriteTargetFileWithTemporary() ? TemporaryWrite::ok : TemporaryWrite::replaceFailed;
+}
+
+TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
+                                    const void* data, size_t size)
+{
+    return writeReplacing (target, hiddenTemporary, bufferSize,
+                           [data, size] (juce::OutputStream& out) { return out.write (data, size); });
+}
+
+// The embedded data of a factory file: by its resource name, else by its source file name.
+const char* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
+{
+    if (const auto* data = VyxResources::getNamedResource (fileName.toRawUTF8(), size); data != nullptr && size >= 1)
+        return data;
+
+    for (int i = 0; i < VyxResources::namedResourceListSize; ++i)
+        if (fileName.equalsIgnoreCase (juce::String::fromUTF8 (VyxResources::originalFilenames[i])))
+            if (const auto* data = VyxResources::getNamedResource (VyxResources::namedResourceList[i], size);
+                data != nullptr && size >= 1)
+                return data;
+
+    size = 0;
+    return nullptr;
+}
+
+// Preset files are outside input that users exchange. They are read into memory, capped, and
+// only that text is parsed: a document parsed from its file could name an external DTD whose
+// entities make the parser open any other file (even an endless one such as /dev/zero).
+constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
+
+bool readPresetText (const juce::File& file, juce::String& text)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.getTotalLength() > maxPresetFileBytes)
+        return false;
+
+    // Devices report no length: the read itself is capped as well.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
+    if ((juce::int64) data.getSize() > maxPresetFileBytes)
+        return false;
+
+    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return true;
+}
+
+// JUCE's XML reader recurses once per nested element, so a few tens of KiB of nested tags
+// overflow the stack of the loading thread. A preset is two levels deep: refuse anything
+// much deeper before it is parsed.
+bool nestingStaysShallow (const juce::String& text)
+{
+    constexpr int maxDepth = 16;
+    int depth = 0;
+
+    auto p = text.getCharPointer();
+    const auto startsWith = [&p] (const char* prefix)
+    { return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0; };
+    const auto skipPast = [&p] (const char* terminator)
+    {
+        p = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (terminator));
+        if (! p.isEmpty())
+            p += (int) std::strlen (terminator);
+    };
+
+    while (! p.isEmpty())
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+
+        // Comments, CDATA and declarations open no level and may hold anything, "</" included.
+        const char* const skipTo = startsWith ("!--")         ? "-->"
+                                   : startsWith ("![CDATA[") ? "]]>"
+                                   : *p == '?'               ? "?>"
+                                   : *p == '!'               ? ">"
+                                                             : nullptr;
+        if (skipTo != nullptr)
+        {
+            skipPast (skipTo);
+            continue;
+        }
+        if (*p == '/')
+        {
+            --depth;
+            continue;
+        }
+
+        // An opening tag opens a level unless it closes itself; quoted values may hold '>'.
+        juce::juce_wchar quote = 0, previous = 0;
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+            if (quote != 0)
+                quote = (c == quote) ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            previous = c;
+        }
+
+        if (previous != '/' && ++depth > maxDepth)
+            return false;
+    }
+    return true;
+}
+
+// Publishes the outcome of a synchronisation on every way out of it.
+struct SyncOutcomePublisher
+{
+    const FactorySyncReport& report;
+
+    ~SyncOutcomePublisher()
+    {
+        PresetStore::factoryPresetSyncFailed = report.missingResources > 0 || report.failures > 0
+                                               || report.deleteFailures > 0 || ! report.markerWritten;
+    }
+};
+} // namespace
+
+//==============================================================================
 PresetStore::PresetStore (juce::AudioProcessorValueTreeState& state, const juce::String& product)
     : valueTreeState (&state), productName (product)
 {
-    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto appData = applicationDataFolder();
+
+    // Without it every path below would start at the file-system root.
     if (appData == juce::File())
         return;
 
@@ -11,14 +232,540 @@ PresetStore::PresetStore (juce::AudioProcessorValueTreeState& state, const juce:
     rootFolder.createDirectory();
     rootFolder.getChildFile ("Factory").createDirectory();
     rootFolder.getChildFile ("User").createDirectory();
+
+    for (const auto& legacyFolder : findLegacyPresetFolders())
+        importLegacyUserPresets (legacyFolder.getChildFile ("User"), rootFolder.getChildFile ("User"));
+
+    installBaseFactoryPresets();
+    syncFactoryPresets (rootFolder, getFactoryPresetTable());
 }
 
-juce::File PresetStore::resolvePresetFile (const juce::String&) const
+//==============================================================================
+juce::Array<juce::File> PresetStore::findLegacyPresetFolders() const
 {
+    juce::StringArray legacyNames;
+    if (! productName.equalsIgnoreCase ("VYX"))
+        legacyNames.add ("VYX");
+    legacyNames.add ("Morvane VYX");
+
+    const auto sameFolder = [] (const juce::File& a, const juce::File& b)
+    { return a.getFullPathName().equalsIgnoreCase (b.getFullPathName()); };
+
+    juce::Array<juce::File> folders;
+    for (const auto& appData : { applicationDataFolder(), allUsersApplicationDataFolder() })
+    {
+        if (appData == juce::File())
+            continue;
+
+        for (const auto& legacyName : legacyNames)
+        {
+            const auto candidate = appData.getChildFile ("Morvane").getChildFile (legacyName).getChildFile ("Presets");
+            if (! candidate.isDirectory() || sameFolder (candidate, rootFolder))
+                continue;
+
+            if (std::none_of (folders.begin(), folders.end(),
+                              [&] (const juce::File& known) { return sameFolder (known, candidate); }))
+                folders.add (candidate);
+        }
+    }
+    return folders;
+}
+
+void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, const juce::File& userFolder)
+{
+    if (! legacyUserFolder.isDirectory())
+        return;
+
+    for (const auto& source : legacyUserFolder.findChildFiles (juce::File::findFiles, true, "*.mor"))
+    {
+        const auto relativePath = source.getRelativePathFrom (legacyUserFolder).replaceCharacter ('\\', '/');
+        if (relativePath.isEmpty() || escapesFolders (relativePath))
+            continue;
+
+        // A name such as "~x.mor" reads as a home folder: every copy must stay in the user folder.
+        const auto destination = userFolder.getChildFile (relativePath);
+        if (! destination.isAChildOf (userFolder) || destination.existsAsFile())
+            continue;
+
+        if (ensureFolder (destination.getParentDirectory()))
+            source.copyFileTo (destination);
+    }
+}
+
+bool PresetStore::installBaseFactoryPresets()
+{
+    // Nothing can be installed without a root; leave the install to a store that has one.
+    if (rootFolder == juce::File())
+        return false;
+
+    const auto factoryFolder = rootFolder.getChildFile ("Factory");
+    const auto defaultFile = factoryFolder.getChildFile ("Default.mor");
+
+    bool alreadyInstalled = false;
+    if (! baseFactoryPresetsInstalled.compare_exchange_strong (alreadyInstalled, true))
+        return defaultFile.existsAsFile();
+
+    if (! ensureFolder (factoryFolder))
+        return false;
+
+    juce::StringArray fileNames { "Default.mor" };
+    for (int i = 0; i < VyxResources::namedResourceListSize; ++i)
+    {
+        const auto fileName = juce::String::fromUTF8 (VyxResources::originalFilenames[i])
+                                  .fromLastOccurrenceOf ("\\", false, false);
+        if (fileName.endsWithIgnoreCase (presetExtension) && ! fileNames.contains (fileName))
+            fileNames.add (fileName);
+    }
+
+    bool defaultWritten = false;
+    for (int i = 0; i < fileNames.size(); ++i)
+    {
+        const auto& fileName = fileNames.getReference (i);
+        const auto target = factoryFolder.getChildFile (fileName);
+        const bool overwrite = fileName.equalsIgnoreCase ("Default.mor");
+        const bool written = writeEmbeddedPreset ("Factory/" + fileName, target, overwrite)
+                             || writeEmbeddedPreset (fileName, target, overwrite);
+        if (i == 0)
+            defaultWritten = written;
+    }
+
+    return defaultWritten && defaultFile.existsAsFile();
+}
+
+bool PresetStore::writeEmbeddedPreset (const juce::String& name, const juce::File& target, bool overwrite)
+{
+    if (! overwrite && target.existsAsFile())
+        return true;
+
+    int size = 0;
+    const auto* data = VyxResources::getNamedResource (embeddedResourceName (name).toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return false;
+
+    if (! ensureFolder (target.getParentDirectory()) || ! hasWriteAccessFor (target))
+        return false;
+
+    return writeBytesReplacing (target, true, 8192, data, (size_t) size) == TemporaryWrite::ok
+           && target.existsAsFile() && target.getSize() > 0;
+}
+
+FactorySyncReport PresetStore::syncFactoryPresets (const juce::File& root, const juce::Array<FactoryPresetEntry>& table)
+{
+    FactorySyncReport report;
+    const SyncOutcomePublisher publisher { report };
+
+    const bool rootUsable = root.isDirectory() ? root.hasWriteAccess()
+                                               : (root.createDirectory().wasOk() && root.isDirectory() && root.hasWriteAccess());
+    if (! rootUsable)
+    {
+        report.failures = 1;
+        return report;
+    }
+
+    const auto marker = root.getChildFile (markerFileName);
+    juce::StringArray oldList;
+    if (marker.existsAsFile())
+        oldList.addLines (marker.loadFileAsString());
+
+    juce::StringArray shipped;
+    juce::Array<juce::File> shippedFiles;
+    for (const auto& row : table)
+    {
+        const auto name = normaliseRelativePresetPath (row.relativePath);
+        if (! isValidFactoryPath (name))
+        {
+            ++report.failures;
+            continue;
+        }
+        shipped.addIfNotAlreadyThere (name);
+
+        int size = 0;
+        const auto* data = findEmbeddedFactoryFile (row.fileName, size);
+        if (data == nullptr)
+        {
+            ++report.missingResources;
+            continue;
+        }
+
+        const auto target = root.getChildFile (name);
+        if (! target.isAChildOf (root))
+        {
+            ++report.failures;
+            continue;
+        }
+        shippedFiles.add (target);
+
+        if (fileContentEquals (target, data, (size_t) size))
+            continue;
+
+        if (! writeFileReplacing (target, data, (size_t) size) || ! fileContentEquals (target, data, (size_t) size))
+            ++report.failures;
+    }
+
+    if (report.missingResources != 0 || report.failures != 0)
+        return report;
+
+    // Withdrawn presets are deleted only inside "Factory": a marker line such as "./User/x.mor"
+    // must never reach the user's own presets, nor a shipped file spelt another way.
+    const auto factoryFolder = root.getChildFile ("Factory");
+    for (const auto& line : oldList)
+    {
+        const auto name = normaliseRelativePresetPath (line);
+        if (! isValidFactoryPath (name) || shipped.contains (name))
+            continue;
+
+        const auto withdrawn = root.getChildFile (name);
+        if (withdrawn.isAChildOf (factoryFolder) && ! shippedFiles.contains (withdrawn) && withdrawn.existsAsFile()
+            && ! withdrawn.deleteFile())
+            ++report.deleteFailures;
+    }
+
+    if (report.deleteFailures != 0)
+        return report;
+
+    shipped.sortNatural();
+    const auto markerText = shipped.joinIntoString ("\n") + "\n";
+    report.markerWritten = writeFileReplacing (marker, markerText.toRawUTF8(), markerText.getNumBytesAsUTF8());
+    if (! report.markerWritten)
+        ++report.failures;
+
+    return report;
+}
+
+juce::Array<FactoryPresetEntry> PresetStore::getFactoryPresetTable()
+{
+    juce::Array<FactoryPresetEntry> table;
+    for (const auto* displayName : factoryPresetNames)
+    {
+        const auto fileName = juce::String (displayName) + presetExtension;
+        table.add ({ fileName, "Factory/" + fileName });
+    }
+    return table;
+}
+
+//==============================================================================
+juce::File PresetStore::resolvePresetFile (const juce::String& name) const
+{
+    if (rootFolder == juce::File())
+        return {};
+
+    auto text = name.trim().replaceCharacter ('\\', '/');
+    if (text.isEmpty())
+        return {};
+
+    text = withoutLeadingSlashes (withoutPresetExtension (text).trim());
+    if (escapesFolders (text))
+        return {};
+
+    // A name beginning with '~' reads as a home folder: every candidate must stay in its folder.
+    const auto fileName = text + presetExtension;
+    const auto existingInside = [&fileName] (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile (fileName);
+        return file.isAChildOf (folder) && file.existsAsFile() ? file : juce::File();
+    };
+
+    if (! text.containsChar ('/'))
+    {
+        const auto userFolder = rootFolder.getChildFile ("User");
+        if (const auto inUser = existingInside (userFolder); inUser != juce::File())
+            return inUser;
+
+        const auto atRoot = rootFolder.getChildFile (fileName);
+        const bool atRootInside = atRoot.isAChildOf (rootFolder);
+        if (atRoot.existsAsFile())
+            return atRootInside ? atRoot : juce::File();
+
+        for (const auto& legacyFolder : findLegacyPresetFolders())
+        {
+            const auto inLegacyUser = legacyFolder.getChildFile ("User").getChildFile (fileName);
+            if (inLegacyUser.existsAsFile() && inLegacyUser.isAChildOf (legacyFolder))
+                return inLegacyUser;
+            if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
+                return inLegacy;
+        }
+
+        return atRootInside ? atRoot : juce::File();
+    }
+
+    const auto inRoot = rootFolder.getChildFile (fileName);
+    if (! inRoot.isAChildOf (rootFolder))
+        return {};
+    if (inRoot.existsAsFile())
+        return inRoot;
+
+    for (const auto& legacyFolder : findLegacyPresetFolders())
+        if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
+            return inLegacy;
+
+    return inRoot;
+}
+
+juce::File PresetStore::resolvePresetPath (const juce::String& name) const
+{
+    if (rootFolder == juce::File())
+        return {};
+
+    auto text = name.trim();
+    if (text.isEmpty())
+        return {};
+
+    text = withoutLeadingSlashes (withoutPresetExtension (text).replaceCharacter ('\\', '/'));
+    if (escapesFolders (text))
+        return {};
+
+    if (! text.startsWithIgnoreCase ("Factory/") && ! text.startsWithIgnoreCase ("User/"))
+        return {};
+
+    const auto file = rootFolder.getChildFile (text + presetExtension);
+    return file.isAChildOf (rootFolder) ? file : juce::File();
+}
+
+bool PresetStore::loadPresetFile (const juce::File& file)
+{
+    juce::String text;
+    if (! readPresetText (file, text) || ! nestingStaysShallow (text))
+        return false;
+
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || ! isValidParamTree (*xml, *valueTreeState))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    tree.removeProperty (ParamTree::isStateA, nullptr);
+
+    // Preset files are taken as they are: no migration of old filter-off values.
+    if (! normaliseParamTree (tree, *valueTreeState, {}))
+        return false;
+
+    applyPresetViaParameters (tree);
+    return true;
+}
+
+bool PresetStore::applyPresetViaParameters (const juce::ValueTree& tree)
+{
+    juce::Array<juce::ValueTree> nodes;
+    collectParamNodes (tree, nodes);
+
+    bool anySet = false;
+    for (const auto& node : nodes)
+    {
+        const auto id = node.getProperty (ParamTree::id).toString().trim();
+        auto* parameter = id.isNotEmpty() ? valueTreeState->getParameter (id) : nullptr;
+        if (parameter == nullptr)
+            continue;
+
+        const auto value = node.getProperty (ParamTree::value).toString().trim();
+        if (value.isEmpty())
+            continue;
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value.getDoubleValue()));
+        anySet = true;
+    }
+    return anySet;
+}
+
+juce::String PresetStore::sanitisePresetName (const juce::String& name)
+{
+    const auto dropTrailingDotsAndSpaces = [] (juce::String text)
+    {
+        while (text.endsWithChar ('.') || text.endsWithChar (' '))
+            text = text.dropLastCharacters (1);
+        return text.trim();
+    };
+    const auto isDotName = [] (const juce::String& text) { return text.isEmpty() || text == "." || text == ".."; };
+
+    auto text = name.trim();
+    if (text.endsWithIgnoreCase (presetExtension))
+        text = text.dropLastCharacters (4).trim();
+    if (text.isEmpty())
+        return {};
+
+    // Characters that no file name may hold become spaces, and every run of white space one space.
+    const juce::String forbidden ("\"*/:<>?\\|");
+    juce::String cleaned;
+    bool inSpace = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if ((juce::uint32) c < 32 || forbidden.containsChar (c) || juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (! inSpace)
+                cleaned += ' ';
+            inSpace = true;
+        }
+        else
+        {
+            cleaned += c;
+            inSpace = false;
+        }
+    }
+
+    text = dropTrailingDotsAndSpaces (cleaned.trim());
+    if (isDotName (text))
+        return {};
+
+    if (text.length() > 64)
+        text = dropTrailingDotsAndSpaces (text.substring (0, 64).trim());
+    if (isDotName (text))
+        return {};
+
+    // Device names that Windows refuses as file names, with or without an extension.
+    const auto stem = text.toUpperCase().upToFirstOccurrenceOf (".", false, false);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return {};
+    if (stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem[3] >= '1' && stem[3] <= '9')
+        return {};
+
+    return text;
+}
+
+juce::File PresetStore::userPresetFile (const juce::String& name) const
+{
+    const auto cleaned = sanitisePresetName (name);
+    if (cleaned.isEmpty() || rootFolder == juce::File())
+        return {};
+
+    const auto userFolder = rootFolder.getChildFile ("User");
+    const auto file = userFolder.getChildFile (cleaned + presetExtension);
+    return file.isAChildOf (userFolder) ? file : juce::File();
+}
+
+PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile)
+{
+    savedPresetName = {};
+    savedFile = juce::File();
+
+    const auto cleaned = sanitisePresetName (name);
+    if (cleaned.isEmpty())
+        return { 1, "Preset name cannot be empty." };
+
+    const auto relativeName = "User/" + cleaned;
+    const auto file = resolvePresetPath (relativeName);
+    if (file == juce::File())
+        return { 1, "Invalid user preset path." };
+
+    if (auto written = writePresetFile (file); written.code != 0)
+        return written;
+
+    if (! file.existsAsFile() || file.getSize() <= 0)
+        return { 6, "We couldn't save your preset. Please try again." };
+
+    savedPresetName = relativeName;
+    savedFile = file;
     return {};
 }
 
-bool PresetStore::loadPresetFile (const juce::File&)
+PresetResult PresetStore::writePresetFile (const juce::File& file)
 {
-    return false;
+    if (auto prepared = preparePresetTarget (file); prepared.code != 0)
+        return prepared;
+
+    auto tree = valueTreeState->copyState();
+    tree.removeProperty (ParamTree::isStateA, nullptr);
+
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return { 7, "Could not serialise preset state." };
+
+    const auto written = writeReplacing (file, false, 32768, [&xml] (juce::OutputStream& out)
+    {
+        xml->writeTo (out, juce::XmlElement::TextFormat());
+        return true;
+    });
+
+    switch (written)
+    {
+        case TemporaryWrite::openFailed:    return { 4, "Failed to open temporary preset file." };
+        case TemporaryWrite::writeFailed:   return { 5, "Failed while writing temporary preset file." };
+        case TemporaryWrite::replaceFailed: return { 6, "Failed to replace preset target with temporary file." };
+        case TemporaryWrite::ok:            break;
+    }
+
+    if (! file.existsAsFile() || file.getSize() <= 0)
+        return { 6, "Preset file missing after commit." };
+
+    return {};
+}
+
+PresetResult PresetStore::preparePresetTarget (const juce::File& file)
+{
+    if (! ensureFolder (file.getParentDirectory()))
+        return { 2, "Failed to create preset parent directory." };
+
+    if (! hasWriteAccessFor (file))
+        return { 3, "Write access denied for preset target." };
+
+    return {};
+}
+
+bool PresetStore::deleteUserPreset (const juce::String& name) const
+{
+    if (! name.startsWithIgnoreCase ("User/"))
+        return false;
+
+    const auto file = resolvePresetPath (name);
+    if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")) || ! file.existsAsFile())
+        return false;
+
+    return file.deleteFile();
+}
+
+//==============================================================================
+juce::String normaliseRelativePresetPath (const juce::String& path)
+{
+    auto text = withoutLeadingSlashes (path.trim().replaceCharacter ('\\', '/'));
+    while (text.contains ("//"))
+        text = text.replace ("//", "/");
+    return text;
+}
+
+bool isValidFactoryPath (const juce::String& path)
+{
+    return path.isNotEmpty() && path.containsChar ('/') && ! path.endsWithChar ('/') && ! escapesFolders (path)
+           && ! path.startsWithIgnoreCase ("User/");
+}
+
+bool fileContentEquals (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.existsAsFile() || data == nullptr || size == 0 || file.getSize() != (juce::int64) size)
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    juce::MemoryBlock content;
+    const auto bytesRead = in.readIntoMemoryBlock (content);
+    return bytesRead == size && content.getSize() == size && std::memcmp (content.getData(), data, size) == 0;
+}
+
+bool writeFileReplacing (const juce::File& file, const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+
+    const auto parent = file.getParentDirectory();
+    if (! ensureFolder (parent) || ! parent.hasWriteAccess())
+        return false;
+
+    return writeBytesReplacing (file, false, 32768, data, size) == TemporaryWrite::ok && file.existsAsFile()
+           && file.getSize() == (juce::int64) size;
+}
+
+juce::String embeddedResourceName (const juce::String& name)
+{
+    return name.replaceCharacters (". /\\", "____");
+}
+
+void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree>& list)
+{
+    if (tree.hasType (ParamTree::paramType))
+        list.add (tree);
+    for (const auto& child : tree)
+        collectParamNodes (child, list);
 }

@@ -2,21 +2,127 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The processor's manager of the presets folder on disk.
+#include <atomic>
+
+// One factory preset as the plug-in ships it.
+struct FactoryPresetEntry
+{
+    juce::String fileName;     // display name + ".mor"
+    juce::String relativePath; // "Factory/" + fileName
+};
+
+// The outcome of one synchronisation of the installed factory presets with the embedded ones.
+struct FactorySyncReport
+{
+    int missingResources = 0; // table rows without embedded data
+    int failures = 0;         // rows, the root or the marker that could not be written or verified
+    int deleteFailures = 0;   // withdrawn factory files that could not be deleted
+    bool markerWritten = false;
+};
+
+// The result of saving a preset: code 0 is success; the message is for logs, not for the user.
+struct PresetResult
+{
+    int code = 0;
+    juce::String message;
+};
+
+// The processor's manager of the presets folder on disk. Preset names are paths relative to
+// the root without ".mor": "Factory/Default", "User/My Preset", "User/Drums/Kick".
 class PresetStore
 {
 public:
+    // Finds or creates the folders, imports user presets of earlier versions, installs the
+    // factory presets once per process and brings them in line with the embedded ones.
     PresetStore (juce::AudioProcessorValueTreeState& state, const juce::String& product);
 
-    // The file a preset name refers to for loading; empty when the name is unusable.
+    //==============================================================================
+    // Folders and factory presets
+
+    // Existing preset folders of earlier versions, without duplicates and without the root.
+    juce::Array<juce::File> findLegacyPresetFolders() const;
+
+    // Copies the ".mor" files under legacyUserFolder that userFolder lacks; never overwrites.
+    static void importLegacyUserPresets (const juce::File& legacyUserFolder, const juce::File& userFolder);
+
+    // The first call in the process rewrites "Default.mor" and adds missing factory files;
+    // true when "Default.mor" is in place afterwards.
+    bool installBaseFactoryPresets();
+
+    static bool writeEmbeddedPreset (const juce::String& name, const juce::File& target, bool overwrite);
+
+    // Sets factoryPresetSyncFailed on every way out.
+    static FactorySyncReport syncFactoryPresets (const juce::File& root, const juce::Array<FactoryPresetEntry>& table);
+
+    static juce::Array<FactoryPresetEntry> getFactoryPresetTable();
+
+    //==============================================================================
+    // Preset files
+
+    // Lenient resolver for loading: also finds bare names and presets of earlier versions.
+    // An empty file when the name is unusable; the result need not exist.
     juce::File resolvePresetFile (const juce::String& name) const;
+
+    // Strict resolver for writing and deleting: only below "Factory/" or "User/" in the root.
+    juce::File resolvePresetPath (const juce::String& name) const;
 
     // Reads, validates and applies a preset file; false leaves every parameter as it was.
     bool loadPresetFile (const juce::File& file);
 
-    juce::File rootFolder;
+    // Sets the parameters of a normalised tree through the host-notifying path, without gestures.
+    bool applyPresetViaParameters (const juce::ValueTree& tree);
+
+    // The cleaned user-typed name, or "" when it cannot be used as a file name.
+    static juce::String sanitisePresetName (const juce::String& name);
+
+    juce::File userPresetFile (const juce::String& name) const;
+
+    // Saves the current parameters as "User/" + the cleaned name, replacing an existing file.
+    // Both out-parameters are emptied first and filled only on success.
+    PresetResult saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile);
+
+    PresetResult writePresetFile (const juce::File& file);
+    static PresetResult preparePresetTarget (const juce::File& file);
+
+    // Only files inside the "User" folder can be deleted.
+    bool deleteUserPreset (const juce::String& name) const;
+
+    //==============================================================================
+    // Process-wide: one copy per loaded module, shared by every instance in it.
+    static std::atomic<bool> baseFactoryPresetsInstalled;
+    // Read by the preset browser on the message thread, written by constructions on any thread.
+    static std::atomic<bool> factoryPresetSyncFailed;
 
 private:
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
+
+public:
+    // The presets root; empty when the application-data folder cannot be found.
+    juce::File rootFolder;
+
+private:
     juce::String productName;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetStore)
 };
+
+//==============================================================================
+// Helpers of the store.
+
+// Trims, turns '\' into '/', drops leading '/' and collapses "//".
+juce::String normaliseRelativePresetPath (const juce::String& path);
+
+// A normalised path that may name a factory file: "Folder/name", never below "User/".
+bool isValidFactoryPath (const juce::String& path);
+
+// True when the file holds exactly these bytes.
+bool fileContentEquals (const juce::File& file, const void* data, size_t size);
+
+// Replaces the file's content through a temporary file beside it and checks the size.
+bool writeFileReplacing (const juce::File& file, const void* data, size_t size);
+
+// The name under which a file is kept in the resource table: '.', ' ', '/' and '\' become '_'.
+juce::String embeddedResourceName (const juce::String& name);
+
+// Every "PARAM" node of a tree, depth first, a node before its children.
+void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree>& list);
