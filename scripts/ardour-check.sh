@@ -21,8 +21,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 tolerance=1e-6
 blockSize=1024
 frames=48000
-# Parameter IDs and plain values: tube and tape up, output low-pass on, mix 70 %.
-settings=(tubeMix=60 tapeMix=45 outHighCutFreq=6000 globalMix=70)
+# Parameter IDs and plain values away from their defaults: input gain, tone tilt after the
+# stage, tube, both output filters on, the hard limiter and a 70 % mix. Tape stays at 0: its
+# drift walk draws from a randomly seeded generator once per block, so no two instances, in
+# any host, render it alike.
+settings=(inputGain=3 toneTilt=65 tonePost=1 tubeMix=60 outLowCutFreq=80 outHighCutFreq=6000 clipMode=2 globalMix=70)
 
 have_ardour() {
     command -v ardour7-lua >/dev/null && [ -x /usr/lib/ardour7/ardour-vst3-scanner ] && command -v sox >/dev/null
