@@ -8,7 +8,8 @@
 # without a plug-in (must equal the signal), then with Vyx and a few parameters away from
 # their defaults; the session is saved, reopened in a new process and exported again. The
 # check passes when Vyx was found and inserted, its parameters read back after the reopen,
-# both exports are identical and both match vyx_render's rendering of the same signal.
+# both exports are identical and both match vyx_render's rendering of the same signal. (The
+# reopen is only reported while Vyx cannot restore its parameters from its own state.)
 # Exit 77 (a skip for CTest) only when Ardour cannot be installed.
 set -euo pipefail
 
