@@ -3,42 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-// The presets of a benchmark run live in a temporary HOME, never in the user's own.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder.getFile().createDirectory();
-        setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.getFile().deleteRecursively();
-    }
-
-    juce::File presetsRoot() const { return folder.getFile().getChildFile (".config/Morvane/Vyx/Presets"); }
-
-private:
-    juce::TemporaryFile folder;
-    juce::String previous;
-};
-
 // The cost every processor construction pays on an up-to-date installation: nineteen reads
 // and compares, then the marker.
 void syncUpToDateFactoryPresets (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const TemporaryHome home;
-    const auto root = home.presetsRoot();
+    const auto root = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                          .getChildFile ("Morvane/Vyx/Presets");
+    root.createDirectory();
     const auto table = PresetStore::getFactoryPresetTable();
     PresetStore::syncFactoryPresets (root, table);
 
@@ -51,7 +25,6 @@ BENCHMARK (syncUpToDateFactoryPresets)->Unit (benchmark::kMicrosecond);
 void loadFactoryPreset (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    const TemporaryHome home;
     CindervaleVYXAudioProcessor processor;
     auto& store = *processor.presetStore;
     const auto file = store.resolvePresetFile ("Factory/FX Old Radio");

@@ -82,4 +82,3 @@ BENCHMARK (processBypassed);
 BENCHMARK (processWorstBlock);
 } // namespace
 
-BENCHMARK_MAIN();
