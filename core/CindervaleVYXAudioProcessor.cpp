@@ -78,18 +78,10 @@ CindervaleVYXAudioProcessor::~CindervaleVYXAudioProcessor()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessor::prepareToPlay (double, int)
-{
-}
-
 void CindervaleVYXAudioProcessor::releaseResources()
 {
     cancelPendingUpdate();
     changePending = false;
-}
-
-void CindervaleVYXAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
 }
 
 bool CindervaleVYXAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

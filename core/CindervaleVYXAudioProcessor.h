@@ -4,6 +4,18 @@
 #include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/DriftNoise.h"
+#include "dsp/DriftStage.h"
+#include "dsp/GlobalMix.h"
+#include "dsp/IirPair.h"
+#include "dsp/OutputCutFilters.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/OutputMeterFeed.h"
+#include "dsp/ToneOrderCrossfade.h"
+#include "dsp/TrafoStage.h"
+#include "dsp/TubeTapeStage.h"
+#include "dsp/VoicingFilters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -149,13 +161,38 @@ public:
     juce::CriticalSection presetNameLock;
 
     //==============================================================================
-    // Signal-chain state
-    struct OutputMeterFeed
-    {
-        std::atomic<float> levelDb[2] { -100.0f, -100.0f };
-        std::atomic<int32_t> blockCounter { 0 };
-    };
+    // Signal-chain state. Filters, smoothers and buffers are sized by prepareToPlay; the audio
+    // thread then never allocates, locks or posts.
+    using OutputMeterFeed = ::OutputMeterFeed;
+
+    float getOutputLevelDb (int channel) const noexcept;
+    int32_t getMeterBlockCount() const noexcept;
+
+    ToneOrderCrossfade toneOrder;       // both stage-state sets, the crossfade buffer and position
+    IirPair outputLowPass;
+    DcBlocker dcBlocker;
+    OutputCutFilters outputCutFilters;
+    TrafoStage trafoStage;
+    VoicingFilters voicingFilters;      // the coefficient objects both stage-state sets share
+    TubeTapeStage tubeTapeStage;
+    DriftNoise driftNoise;
+    DriftStage driftStage;
+    OutputLimiter outputLimiter;
+    int toneHoldSamples = 0;
+    bool tapeHoldActive = false;
+    int tapeHoldSamples = 0;
     OutputMeterFeed meterFeed;
+    int maxBlockSize = 0;
+    double preparedSampleRate = 0.0;    // the rate every design and ramp was made for
+    GlobalMix globalMix;                // the wet proportion ramp and the dry/wet mixer
+    juce::SmoothedValue<float> tubeSmoother, tapeSmoother;
+    juce::SmoothedValue<float> inputGainSmoother, outputGainSmoother;
+    juce::SmoothedValue<float> toneSmoother;
+    juce::SmoothedValue<float> voicingTubeSmoother, voicingTapeSmoother, voicingTapeDriveSmoother;
+    float activityEnvelope = 0.0f;
+
+    // Blocks are processed in pieces of at most this many samples, whatever the host sends.
+    static constexpr int minimumMaxBlockSize = 32768;
 
     //==============================================================================
     std::atomic<float> trafoDrive { 90.0f };
@@ -164,8 +201,14 @@ public:
     std::atomic<bool> tanh27Enabled { true };
 
 private:
+    // Change tracking
     int liveSlot() const noexcept { return isStateA.load() ? 0 : 1; }
     bool trackedValueMatchesBaseline (int slot, int index) const noexcept;
+
+    // Signal chain (dsp/ProcessorAudio.cpp)
+    void processPiece (juce::AudioBuffer<float>& buffer) noexcept;
+    void seedInactiveSlotIfNeeded();
+    void resetChainAfterNonFiniteOutput() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindervaleVYXAudioProcessor)
 };

@@ -1,5 +1,7 @@
 #include "core/PresetStore.h"
 
+#include "core/ParameterTrees.h"
+
 #include "VyxResources.h"
 
 #include <algorithm>
@@ -117,6 +119,90 @@ const char* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
 
     size = 0;
     return nullptr;
+}
+
+// Preset files are outside input that users exchange. They are read into memory, capped, and
+// only that text is parsed: a document parsed from its file could name an external DTD whose
+// entities make the parser open any other file (even an endless one such as /dev/zero).
+constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
+
+bool readPresetText (const juce::File& file, juce::String& text)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.getTotalLength() > maxPresetFileBytes)
+        return false;
+
+    // Devices report no length: the read itself is capped as well.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
+    if ((juce::int64) data.getSize() > maxPresetFileBytes)
+        return false;
+
+    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return true;
+}
+
+// JUCE's XML reader recurses once per nested element, so a few tens of KiB of nested tags
+// overflow the stack of the loading thread. A preset is two levels deep: refuse anything
+// much deeper before it is parsed.
+bool nestingStaysShallow (const juce::String& text)
+{
+    constexpr int maxDepth = 16;
+    int depth = 0;
+
+    auto p = text.getCharPointer();
+    const auto startsWith = [&p] (const char* prefix)
+    { return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0; };
+    const auto skipPast = [&p] (const char* terminator)
+    {
+        p = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (terminator));
+        if (! p.isEmpty())
+            p += (int) std::strlen (terminator);
+    };
+
+    while (! p.isEmpty())
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+
+        // Comments, CDATA and declarations open no level and may hold anything, "</" included.
+        const char* const skipTo = startsWith ("!--")         ? "-->"
+                                   : startsWith ("![CDATA[") ? "]]>"
+                                   : *p == '?'               ? "?>"
+                                   : *p == '!'               ? ">"
+                                                             : nullptr;
+        if (skipTo != nullptr)
+        {
+            skipPast (skipTo);
+            continue;
+        }
+        if (*p == '/')
+        {
+            --depth;
+            continue;
+        }
+
+        // An opening tag opens a level unless it closes itself; quoted values may hold '>'.
+        juce::juce_wchar quote = 0, previous = 0;
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+            if (quote != 0)
+                quote = (c == quote) ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+            previous = c;
+        }
+
+        if (previous != '/' && ++depth > maxDepth)
+            return false;
+    }
+    return true;
 }
 
 // Publishes the outcome of a synchronisation on every way out of it.
@@ -435,9 +521,29 @@ juce::File PresetStore::resolvePresetPath (const juce::String& name) const
     return file.isAChildOf (rootFolder) ? file : juce::File();
 }
 
-bool PresetStore::loadPresetFile (const juce::File&)
+bool PresetStore::loadPresetFile (const juce::File& file)
 {
-    return false;
+    juce::String text;
+    if (! readPresetText (file, text) || ! nestingStaysShallow (text))
+        return false;
+
+    juce::XmlDocument document (text);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || ! isValidParamTree (*xml, *valueTreeState))
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return false;
+
+    tree.removeProperty (ParamTree::isStateA, nullptr);
+
+    // Preset files are taken as they are: no migration of old filter-off values.
+    if (! normaliseParamTree (tree, *valueTreeState, {}))
+        return false;
+
+    applyPresetViaParameters (tree);
+    return true;
 }
 
 bool PresetStore::applyPresetViaParameters (const juce::ValueTree& tree)
@@ -448,12 +554,12 @@ bool PresetStore::applyPresetViaParameters (const juce::ValueTree& tree)
     bool anySet = false;
     for (const auto& node : nodes)
     {
-        const auto id = node.getProperty ("id").toString().trim();
+        const auto id = node.getProperty (ParamTree::id).toString().trim();
         auto* parameter = id.isNotEmpty() ? valueTreeState->getParameter (id) : nullptr;
         if (parameter == nullptr)
             continue;
 
-        const auto value = node.getProperty ("value").toString().trim();
+        const auto value = node.getProperty (ParamTree::value).toString().trim();
         if (value.isEmpty())
             continue;
 
@@ -560,7 +666,7 @@ PresetResult PresetStore::writePresetFile (const juce::File& file)
         return prepared;
 
     auto tree = valueTreeState->copyState();
-    tree.removeProperty ("isStateA", nullptr);
+    tree.removeProperty (ParamTree::isStateA, nullptr);
 
     const auto xml = tree.createXml();
     if (xml == nullptr)
@@ -658,7 +764,7 @@ juce::String embeddedResourceName (const juce::String& name)
 
 void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree>& list)
 {
-    if (tree.hasType ("PARAM"))
+    if (tree.hasType (ParamTree::paramType))
         list.add (tree);
     for (const auto& child : tree)
         collectParamNodes (child, list);

@@ -41,13 +41,14 @@ PRESETS = [
 
 def render(values):
     input_gain, output_gain, trafo_on, low_cut, high_cut, tone_tilt, tube_mix, tape_mix = values
-    # The order in which the plug-in's parameter tree holds its parameters.
     params = [
         ("bypassOn", BYPASS_ON), ("inputGain", input_gain), ("outputGain", output_gain),
         ("trafoOn", trafo_on), ("outLowCutFreq", low_cut), ("outHighCutFreq", high_cut),
         ("globalMix", GLOBAL_MIX), ("clipMode", CLIP_MODE), ("tonePost", TONE_POST),
         ("toneTilt", tone_tilt), ("tubeMix", tube_mix), ("tapeMix", tape_mix),
     ]
+    # The order in which the plug-in's parameter tree holds its parameters: sorted by ID.
+    params.sort(key=lambda p: p[0])
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "",
              '<VYXParamsV3_RESET filterOffSentinelsVersion="1">']
     lines += ['  <PARAM id="%s" value="%s"/>' % p for p in params]

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --tests
+# The DAW check runs the plug-in inside Ardour; it skips itself where Ardour cannot be installed.
+scripts/install-ardour.sh
 
 export CCACHE_BASEDIR="$PWD"
 jobs="$(nproc)"

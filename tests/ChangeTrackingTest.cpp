@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <random>
@@ -220,28 +222,31 @@ TEST_F (ChangeTracking, OneChangeMessagePerEdge)
     settle();
     EXPECT_EQ (counter.messages, 0);
 
+    // Waits for the expected count, then a little longer so that a surplus message shows.
+    const auto expectMessages = [&] (int expected) {
+        vyxtest::runMessageLoopUntil ([&] { return counter.messages >= expected; });
+        settle();
+        return counter.messages;
+    };
+
     struct Step { float inputGain; int messagesAfter; };
     const Step steps[] = { { 5.0f, 1 }, { 6.0f, 1 }, { 7.0f, 1 }, { 0.0f, 2 }, { 0.0f, 2 }, { -3.0f, 3 } };
     for (const auto& step : steps)
     {
         setPlain ("inputGain", step.inputGain);
-        settle();
-        EXPECT_EQ (counter.messages, step.messagesAfter) << "inputGain " << step.inputGain;
+        EXPECT_EQ (expectMessages (step.messagesAfter), step.messagesAfter) << "inputGain " << step.inputGain;
     }
 
     // A second tracked parameter joining a modified slot is no edge; both leaving it is one.
     setPlain ("toneTilt", 80.0f);
-    settle();
-    EXPECT_EQ (counter.messages, 3);
+    EXPECT_EQ (expectMessages (3), 3);
     setPlain ("toneTilt", 50.0f);
     setPlain ("inputGain", 0.0f);
-    settle();
-    EXPECT_EQ (counter.messages, 4);
+    EXPECT_EQ (expectMessages (4), 4);
 
     processor.markChangePending();
     processor.markChangePending();
-    settle();
-    EXPECT_EQ (counter.messages, 5);
+    EXPECT_EQ (expectMessages (5), 5);
     EXPECT_FALSE (processor.changePending.load());
 
     processor.removeChangeListener (&counter);
@@ -270,22 +275,13 @@ TEST_F (ChangeTracking, ParameterChangedTakesNoLockAndAllocatesNothing)
     setPlain ("outLowCutFreq", 300.0f);
     setPlain ("tubeMix", 12.5f);
 
-    // Another thread holds every lock of the processor while the callback runs; if the
-    // callback waited for one of them it would never finish.
-    juce::WaitableEvent locksHeld, release, finished;
-    std::thread locker ([&] {
-        const juce::ScopedLock state (processor.stateLock);
-        const juce::ScopedLock names (processor.presetNameLock);
-        const juce::SpinLock::ScopedLockType snapshots (processor.snapshotSpinLock);
-        locksHeld.signal();
-        release.wait (20000);
-    });
-    ASSERT_TRUE (locksHeld.wait (5000));
-
     const juce::String untracked ("bypassOn"), unknown ("volume");
-    std::size_t allocations = 1;
-    std::thread caller ([&] {
-        vyxtest::ScopedAllocationCounter counter;
+    std::int64_t allocations = -1, locks = -1;
+
+    // On a thread of its own, as on a host's automation or audio thread.
+    std::thread ([&] {
+        const vyxtest::ScopedAllocationCount allocationCount;
+        const vyxtest::ScopedLockCount lockCount;
         for (int round = 0; round < 3; ++round)
         {
             if (round == 2)
@@ -295,40 +291,18 @@ TEST_F (ChangeTracking, ParameterChangedTakesNoLockAndAllocatesNothing)
             processor.parameterChanged (untracked, 1.0f);
             processor.parameterChanged (unknown, 1.0f);
         }
-        allocations = counter.allocations();
-        finished.signal();
-    });
+        allocations = allocationCount.count();
+        locks = lockCount.count();
+    }).join();
 
-    EXPECT_TRUE (finished.wait (10000)) << "parameterChanged waited for a lock";
-    release.signal();
-    caller.join();
-    locker.join();
+    EXPECT_EQ (allocations, 0);
+    if (vyxtest::countsMutexLocks())
+    {
+        EXPECT_EQ (locks, 0);
+    }
 
-    EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (liveSlotModified());
     EXPECT_EQ (liveMask(), (1u << 8) | (1u << 3));
-}
-
-TEST (AllocationCounter, CountsNewAndMallocOnTheCountingThreadOnly)
-{
-    vyxtest::ScopedAllocationCounter counter;
-
-    auto object = std::make_unique<int> (3);
-    juce::MemoryBlock block (64); // malloc inside JUCE's compiled code
-    juce::String text ("a string long enough to need the heap");
-    EXPECT_EQ (counter.allocations(), 3u);
-
-    const auto before = counter.allocations();
-    std::thread ([] { std::vector<int> elsewhere (100); }).join();
-    // Starting a thread may allocate here; the other thread's vector is never counted.
-    {
-        vyxtest::ScopedAllocationCounter inner;
-        EXPECT_EQ (inner.allocations(), 0u);
-    }
-    EXPECT_GE (counter.allocations(), before);
-
-    object.reset();
-    EXPECT_GE (counter.deallocations(), 1u);
 }
 
 //==============================================================================

@@ -106,25 +106,37 @@ TEST_F (HostedVyx, AcceptsMonoAndStereoLayoutsOnly)
     }
 }
 
-TEST_F (HostedVyx, DefaultsPassAudioThroughBitForBit)
+TEST_F (HostedVyx, BypassAndZeroMixPassAudioThroughBitForBit)
 {
-    plugin->prepareToPlay (48000.0, 512);
-
-    std::mt19937 random (7);
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-    juce::AudioBuffer<float> input (2, 512), buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 8; ++block)
+    // Index 0 is the plug-in's own "Bypass"; the wrapper's has the same name at the end.
+    struct Case { int parameterIndex; float normalisedValue; };
+    for (const auto& c : { Case { 0, 1.0f }, Case { 6, 0.0f } })
     {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                input.setSample (ch, i, sample (random));
-        buffer.makeCopyOf (input);
-        plugin->processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "block " << block << " ch " << ch << " i " << i;
+        auto* target = plugin->getParameters()[c.parameterIndex];
+        SCOPED_TRACE (target->getName (128).toStdString());
+        plugin->prepareToPlay (48000.0, 512);
+        target->setValueNotifyingHost (c.normalisedValue);
+
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        juce::AudioBuffer<float> input (2, 512), buffer (2, 512);
+        juce::MidiBuffer midi;
+        // The first blocks fade to dry (20 ms, then the mixer's own 50 ms).
+        for (int block = 0; block < 16; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    input.setSample (ch, i, sample (random));
+            buffer.makeCopyOf (input);
+            plugin->processBlock (buffer, midi);
+            if (block < 8)
+                continue;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << "block " << block << " ch " << ch << " i " << i;
+        }
+        plugin->releaseResources();
+        target->setValueNotifyingHost (target->getDefaultValue());
     }
-    plugin->releaseResources();
 }
 } // namespace

@@ -77,6 +77,14 @@ TEST (PresetFolders, FirstConstructionLeavesExactlyTheFoldersFactoryPresetsAndMa
     EXPECT_EQ (bytesOf (presetsRoot().getChildFile (markerName)), bytesOf (expectedMarker()));
     EXPECT_TRUE (PresetStore::baseFactoryPresetsInstalled.load());
     EXPECT_FALSE (PresetStore::factoryPresetSyncFailed.load());
+
+    // "Factory/Default" is what a new instance starts from.
+    const auto defaults = factoryPresetValues (factoryPresetRows[3]);
+    for (const auto* id : ParamIDs::all)
+    {
+        const auto& parameter = *processor.valueTreeState.getParameter (id);
+        EXPECT_FLOAT_EQ (parameter.convertFrom0to1 (parameter.getValue()), defaults[id].getFloatValue()) << id;
+    }
 }
 
 TEST (PresetFolders, LaterConstructionRestoresChangedFactoryFilesAndLeavesUnchangedOnes)

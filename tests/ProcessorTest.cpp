@@ -1,9 +1,12 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -119,5 +122,35 @@ TEST (Processor, DestroyingAnInstanceWritesNoFile)
     const auto before = listing();
     processor.reset();
     EXPECT_EQ (listing(), before);
+}
+} // namespace
+
+namespace
+{
+// Hosts may destroy an instance on a thread other than the message thread while its poller
+// keeps ticking there; the teardown must neither crash nor deadlock.
+TEST (Processor, DestroyedOffTheMessageThreadWhileItsPollerTicks)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        auto processor = std::make_unique<CindervaleVYXAudioProcessor>();
+        auto* gain = processor->valueTreeState.getParameter (ParamIDs::inputGain);
+
+        std::atomic<bool> done { false };
+        std::thread destroyer ([&] {
+            for (int i = 0; i < 200; ++i)
+            {
+                gain->setValueNotifyingHost ((float) (i % 10) / 10.0f);
+                processor->poller.raise();
+                if (i % 20 == 0)
+                    juce::Thread::sleep (1);
+            }
+            processor.reset();
+            done = true;
+        });
+
+        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return done.load(); }, 10000));
+        destroyer.join();
+    }
 }
 } // namespace

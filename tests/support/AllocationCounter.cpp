@@ -1,149 +1,253 @@
 #include "support/AllocationCounter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
-// The test binary is linked with --wrap for malloc, calloc, realloc and free (tests/CMakeLists.txt):
-// every call to them from the binary's own objects, JUCE included, lands in the __wrap_ functions
-// below, and __real_ reaches the C library (or a sanitizer's allocator).
+// Replaces the global allocation functions of the test binary so that tests can prove code
+// allocation-free. Counting is per thread and only while a ScopedAllocationCount is alive.
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VYX_COUNT_MALLOC 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define VYX_COUNT_MALLOC 0
+ #endif
+#endif
+#ifndef VYX_COUNT_MALLOC
+ #if defined(__GLIBC__)
+  #define VYX_COUNT_MALLOC 1
+ #else
+  #define VYX_COUNT_MALLOC 0
+ #endif
+#endif
+
+#if VYX_COUNT_MALLOC
+// The glibc entry points behind malloc and friends; ours count and forward to them.
 extern "C"
 {
-void* __real_malloc (std::size_t);
-void* __real_calloc (std::size_t, std::size_t);
-void* __real_realloc (void*, std::size_t);
-void __real_free (void*);
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
 }
+#endif
 
 namespace
 {
-struct ThreadCounts
+// operator new counts itself, so it allocates below the counted malloc.
+void* rawAllocate (std::size_t size) noexcept
 {
-    bool enabled;
-    std::size_t allocations;
-    std::size_t deallocations;
+#if VYX_COUNT_MALLOC
+    return __libc_malloc (size);
+#else
+    return std::malloc (size);
+#endif
+}
+
+void* rawAllocateAligned (std::size_t alignment, std::size_t size) noexcept
+{
+#if VYX_COUNT_MALLOC
+    return __libc_memalign (alignment, size);
+#else
+    void* p = nullptr;
+    return posix_memalign (&p, alignment, size) == 0 ? p : nullptr;
+#endif
+}
+
+// Per thread and per kind: how many scopes are open and how many events were seen in them.
+struct ThreadTally
+{
+    int activeScopes = 0;
+    std::int64_t events = 0;
+
+    void note() noexcept
+    {
+        if (activeScopes > 0)
+            ++events;
+    }
 };
 
-// Constant-initialised and in the executable's static TLS: reading it never allocates, so the
-// allocator functions may touch it.
-thread_local ThreadCounts counts {};
+thread_local ThreadTally tallies[2];
 
-void noteAllocation() noexcept
+inline ThreadTally& tallyOf (vyxtest::Counted kind) noexcept
 {
-    if (counts.enabled)
-        ++counts.allocations;
+    return tallies[static_cast<int> (kind)];
 }
 
-void noteDeallocation (void* pointer) noexcept
+inline void noteAllocation() noexcept
 {
-    if (pointer != nullptr && counts.enabled)
-        ++counts.deallocations;
-}
-
-void* allocateOrNull (std::size_t size) noexcept
-{
-    return __real_malloc (size == 0 ? 1 : size);
+    tallyOf (vyxtest::Counted::allocations).note();
 }
 
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
-    if (auto* pointer = allocateOrNull (size))
-        return pointer;
+    if (auto* p = rawAllocate (size == 0 ? 1 : size))
+        return p;
     throw std::bad_alloc();
-}
-
-void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment) noexcept
-{
-    noteAllocation();
-    void* pointer = nullptr;
-    const auto align = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
-    return posix_memalign (&pointer, align, size == 0 ? 1 : size) == 0 ? pointer : nullptr;
 }
 
 void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
-    if (auto* pointer = allocateAlignedOrNull (size, alignment))
-        return pointer;
+    noteAllocation();
+    const auto align = std::max (sizeof (void*), static_cast<std::size_t> (alignment));
+    if (auto* p = rawAllocateAligned (align, size == 0 ? 1 : size))
+        return p;
     throw std::bad_alloc();
-}
-
-void release (void* pointer) noexcept
-{
-    noteDeallocation (pointer);
-    __real_free (pointer);
 }
 } // namespace
 
+namespace vyxtest
+{
+template <Counted kind>
+ScopedCount<kind>::ScopedCount() noexcept : start (tallyOf (kind).events)
+{
+    ++tallyOf (kind).activeScopes;
+}
+
+template <Counted kind>
+ScopedCount<kind>::~ScopedCount()
+{
+    --tallyOf (kind).activeScopes;
+}
+
+template <Counted kind>
+std::int64_t ScopedCount<kind>::count() const noexcept
+{
+    return tallyOf (kind).events - start;
+}
+
+template class ScopedCount<Counted::allocations>;
+template class ScopedCount<Counted::mutexLocks>;
+
+bool countsMalloc() noexcept { return VYX_COUNT_MALLOC != 0; }
+} // namespace vyxtest
+
+#if VYX_COUNT_MALLOC
 extern "C"
 {
-void* __wrap_malloc (std::size_t size)
+
+void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
-    return __real_malloc (size);
+    return __libc_malloc (size);
 }
 
-void* __wrap_calloc (std::size_t count, std::size_t size)
+void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation();
-    return __real_calloc (count, size);
+    return __libc_calloc (count, size);
 }
 
-void* __wrap_realloc (void* pointer, std::size_t size)
+void* realloc (void* p, std::size_t size) noexcept
 {
     noteAllocation();
-    return __real_realloc (pointer, size);
+    return __libc_realloc (p, size);
 }
 
-void __wrap_free (void* pointer)
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
 {
-    release (pointer);
-}
+    noteAllocation();
+    return __libc_memalign (alignment, size);
 }
 
-// Replacements of the global allocation functions; plain and array forms share one path.
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+}
+#endif
+
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return allocateOrNull (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return allocateOrNull (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAlignedOrThrow (size, a); }
 
-void operator delete (void* pointer) noexcept { release (pointer); }
-void operator delete[] (void* pointer) noexcept { release (pointer); }
-void operator delete (void* pointer, std::size_t) noexcept { release (pointer); }
-void operator delete[] (void* pointer, std::size_t) noexcept { release (pointer); }
-void operator delete (void* pointer, const std::nothrow_t&) noexcept { release (pointer); }
-void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { release (pointer); }
-void operator delete (void* pointer, std::align_val_t) noexcept { release (pointer); }
-void operator delete[] (void* pointer, std::align_val_t) noexcept { release (pointer); }
-void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
-void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { release (pointer); }
-void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { release (pointer); }
-void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { release (pointer); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocateOrThrow (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocateOrThrow (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAlignedOrThrow (size, a); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try { return allocateAlignedOrThrow (size, a); } catch (...) { return nullptr; }
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+
+//==============================================================================
+// Mutex locks: pthread_mutex_lock and pthread_mutex_trylock are interposed and forwarded to
+// the next definition, found with dlsym. Not in the ThreadSanitizer build, whose runtime
+// intercepts them itself and must keep seeing every lock.
+#ifndef VYX_COUNT_MUTEX_LOCKS
+ #define VYX_COUNT_MUTEX_LOCKS 0
+#endif
 
 namespace vyxtest
 {
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : wasEnabled (counts.enabled), savedAllocations (counts.allocations), savedDeallocations (counts.deallocations)
-{
-    counts = { true, 0, 0 };
-}
-
-ScopedAllocationCounter::~ScopedAllocationCounter()
-{
-    counts = { wasEnabled, savedAllocations, savedDeallocations };
-}
-
-std::size_t ScopedAllocationCounter::allocations() const noexcept
-{
-    return counts.allocations;
-}
-
-std::size_t ScopedAllocationCounter::deallocations() const noexcept
-{
-    return counts.deallocations;
-}
+bool countsMutexLocks() noexcept { return VYX_COUNT_MUTEX_LOCKS != 0; }
 } // namespace vyxtest
+
+#if VYX_COUNT_MUTEX_LOCKS
+ #include <dlfcn.h>
+ #include <pthread.h>
+
+namespace
+{
+using MutexFunction = int (*) (pthread_mutex_t*);
+
+// glibc takes its own loader lock inside dlsym through an internal call, so looking up the
+// next definition never comes back here.
+MutexFunction nextDefinition (std::atomic<MutexFunction>& slot, const char* name) noexcept
+{
+    if (auto* f = slot.load (std::memory_order_acquire))
+        return f;
+    auto* f = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
+    if (f == nullptr)
+        std::abort();
+    slot.store (f, std::memory_order_release);
+    return f;
+}
+
+std::atomic<MutexFunction> nextLock { nullptr };
+std::atomic<MutexFunction> nextTryLock { nullptr };
+
+inline void noteLock() noexcept
+{
+    tallyOf (vyxtest::Counted::mutexLocks).note();
+}
+} // namespace
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    noteLock();
+    return nextDefinition (nextLock, "pthread_mutex_lock") (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    noteLock();
+    return nextDefinition (nextTryLock, "pthread_mutex_trylock") (mutex);
+}
+#endif

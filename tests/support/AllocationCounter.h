@@ -1,28 +1,44 @@
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 namespace vyxtest
 {
-// Counts the heap allocations and frees made by the calling thread while an instance lives.
-// Global operator new/delete are replaced and the C allocator (malloc, calloc, realloc, free)
-// is wrapped at link time, so JUCE's HeapBlock and MemoryBlock are seen as well. Other threads
-// are never counted. Counters nest: an inner one starts at zero and the outer one resumes
-// (without the inner one's counts) when it ends. Read the counts on the counting thread.
-class ScopedAllocationCounter
+// What a scoped count counts.
+enum class Counted
+{
+    // operator new in every form, and malloc, calloc, realloc and aligned allocation in builds
+    // without sanitizers, which own those functions themselves
+    allocations,
+    // pthread_mutex_lock and pthread_mutex_trylock, which every juce::CriticalSection and
+    // std::mutex goes through
+    mutexLocks
+};
+
+// Counts what the calling thread does of the kind while an instance is alive; other threads
+// are not counted. Instances may nest.
+template <Counted kind>
+class ScopedCount
 {
 public:
-    ScopedAllocationCounter() noexcept;
-    ~ScopedAllocationCounter();
+    ScopedCount() noexcept;
+    ~ScopedCount();
 
-    std::size_t allocations() const noexcept;
-    std::size_t deallocations() const noexcept;
+    std::int64_t count() const noexcept;
 
-    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
-    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+    ScopedCount (const ScopedCount&) = delete;
+    ScopedCount& operator= (const ScopedCount&) = delete;
 
 private:
-    bool wasEnabled;
-    std::size_t savedAllocations, savedDeallocations;
+    std::int64_t start;
 };
+
+using ScopedAllocationCount = ScopedCount<Counted::allocations>;
+using ScopedLockCount = ScopedCount<Counted::mutexLocks>;
+
+// True when malloc and its relatives are counted too, not only operator new.
+bool countsMalloc() noexcept;
+
+// False in the ThreadSanitizer build, whose runtime intercepts the mutex functions itself.
+bool countsMutexLocks() noexcept;
 } // namespace vyxtest

@@ -41,7 +41,7 @@ inline constexpr FactoryPresetRow factoryPresetRows[] = {
 };
 
 // The text of a preset file as the plug-in writes one: header, blank line, two-space indent,
-// CRLF after every line, PARAMs in the parameter tree's order.
+// CRLF after every line.
 inline juce::String presetFileText (const juce::StringPairArray& idValuePairs, const juce::StringArray& order)
 {
     juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
@@ -51,10 +51,11 @@ inline juce::String presetFileText (const juce::StringPairArray& idValuePairs, c
     return text + "</VYXParamsV3_RESET>\r\n";
 }
 
+// The parameter tree holds its PARAMs sorted by ID.
 inline juce::StringArray parameterTreeOrder()
 {
-    return { "bypassOn", "inputGain", "outputGain", "trafoOn", "outLowCutFreq", "outHighCutFreq",
-             "globalMix", "clipMode", "tonePost", "toneTilt", "tubeMix", "tapeMix" };
+    return { "bypassOn", "clipMode", "globalMix", "inputGain", "outHighCutFreq", "outLowCutFreq",
+             "outputGain", "tapeMix", "tonePost", "toneTilt", "trafoOn", "tubeMix" };
 }
 
 inline juce::StringPairArray factoryPresetValues (const FactoryPresetRow& row)

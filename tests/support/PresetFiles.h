@@ -9,6 +9,7 @@ namespace juce
 {
 inline void PrintTo (const File& file, std::ostream* out) { *out << file.getFullPathName(); }
 inline void PrintTo (const StringArray& strings, std::ostream* out) { *out << "{" << strings.joinIntoString (", ") << "}"; }
+inline void PrintTo (const MemoryBlock& block, std::ostream* out) { *out << "\n" << block.toString(); }
 inline void PrintTo (const Array<File>& files, std::ostream* out)
 {
     StringArray paths;

@@ -1,0 +1,58 @@
+#include "dsp/GlobalMix.h"
+
+namespace
+{
+// JUCE's dry/wet mixer ramps its volumes over this time.
+constexpr double mixerRampSeconds = 0.05;
+} // namespace
+
+void GlobalMix::prepare (const juce::dsp::ProcessSpec& spec, float proportion)
+{
+    proportion = juce::jlimit (0.0f, 1.0f, proportion);
+
+    mixSmoother.reset (spec.sampleRate, (double) 0.02f);
+    mixSmoother.setCurrentAndTargetValue (proportion);
+
+    // The mixer starts at rest on the current mix, not on its own default of fully wet, so the
+    // first blocks neither fade from wet nor disagree with the skip decision.
+    dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.setWetMixProportion (proportion);
+    dryWetMixer.prepare (spec);
+    dryWetMixer.reset();
+
+    mixerWetVolume.reset (spec.sampleRate, mixerRampSeconds);
+    mixerWetVolume.setCurrentAndTargetValue (proportion);
+}
+
+bool GlobalMix::needsWetChain() const noexcept
+{
+    return mixSmoother.getCurrentValue() > 0.0f || mixSmoother.getTargetValue() > 0.0f
+        || mixerWetVolume.getCurrentValue() > 0.0f || mixerWetVolume.isSmoothing();
+}
+
+void GlobalMix::pushDry (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const juce::dsp::AudioBlock<const float> block (buffer.getArrayOfReadPointers(), (size_t) numChannels,
+                                                    (size_t) numSamples);
+    dryWetMixer.pushDrySamples (block);
+}
+
+void GlobalMix::mixWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels,
+                                              (size_t) numSamples);
+    for (int pos = 0; pos < numSamples;)
+    {
+        const int len = juce::jmin (updateInterval, numSamples - pos);
+        const auto m0 = mixSmoother.getCurrentValue();
+        mixSmoother.skip (len);
+        const auto proportion = juce::jlimit (0.0f, 1.0f, (m0 + mixSmoother.getCurrentValue()) / 2.0f);
+
+        dryWetMixer.setWetMixProportion (proportion);
+        mixerWetVolume.setTargetValue (proportion);
+        dryWetMixer.mixWetSamples (block.getSubBlock ((size_t) pos, (size_t) len));
+        mixerWetVolume.skip (len);
+        pos += len;
+    }
+}

@@ -1,0 +1,339 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "core/PresetStore.h"
+#include "support/FactoryPresetTable.h"
+#include "support/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace
+{
+using namespace vyxtest;
+
+class PresetFiles : public ::testing::Test
+{
+protected:
+    CindervaleVYXAudioProcessor processor;
+    PresetStore& store = *processor.presetStore;
+    const juce::File root = presetsRoot();
+    const juce::File userFolder = root.getChildFile ("User");
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *processor.valueTreeState.getParameter (id);
+    }
+
+    float plainValue (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
+
+    void setPlainValue (const juce::String& id, float value)
+    {
+        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value));
+    }
+
+    std::vector<float> allValues()
+    {
+        std::vector<float> values;
+        for (const auto* id : ParamIDs::all)
+            values.push_back (parameter (id).getValue());
+        return values;
+    }
+
+    // Every parameter away from its default, the output filters aside (their grid is their own).
+    void setNonDefaultValues()
+    {
+        const std::map<juce::String, float> values { { "bypassOn", 1.0f },  { "inputGain", 6.0f },
+                                                     { "outputGain", -3.0f }, { "trafoOn", 0.0f },
+                                                     { "globalMix", 50.0f }, { "clipMode", 2.0f },
+                                                     { "tonePost", 1.0f },  { "toneTilt", 25.0f },
+                                                     { "tubeMix", 40.0f },  { "tapeMix", 60.5f } };
+        for (const auto& [id, value] : values)
+            setPlainValue (id, value);
+    }
+};
+
+// Hosts may load presets on threads with small stacks; 1 MiB is the Windows default.
+bool loadOnSmallStack (PresetStore& store, const juce::File& file)
+{
+    struct Loader : juce::Thread
+    {
+        Loader (PresetStore& s, const juce::File& f) : juce::Thread ("preset loader", 1 << 20), store (s), file (f) {}
+        void run() override { loaded = store.loadPresetFile (file); }
+
+        PresetStore& store;
+        const juce::File file;
+        bool loaded = true;
+    };
+
+    Loader loader (store, file);
+    loader.startThread();
+    loader.waitForThreadToExit (-1);
+    return loader.loaded;
+}
+
+juce::String defaultPresetText()
+{
+    return factoryPresetText (factoryPresetRows[3]);
+}
+
+//==============================================================================
+TEST_F (PresetFiles, LenientResolverAcceptsSpellingsOfOneName)
+{
+    const auto expected = root.getChildFile ("Factory/Default.mor");
+    for (const auto* name : { "Factory/Default", "Factory/Default.MOR", " /Factory/Default.mor ", "Factory\\Default" })
+        EXPECT_EQ (store.resolvePresetFile (name), expected) << name;
+}
+
+TEST_F (PresetFiles, LenientResolverLooksInUserRootThenFoldersOfEarlierVersions)
+{
+    const auto legacy = root.getParentDirectory().getSiblingFile ("Morvane VYX").getChildFile ("Presets");
+    legacy.createDirectory();
+
+    // Each step adds a file that wins over the one found before.
+    EXPECT_EQ (store.resolvePresetFile ("Mine"), root.getChildFile ("Mine.mor"));
+    const juce::File bareNameSteps[] = { legacy.getChildFile ("Mine.mor"), legacy.getChildFile ("User/Mine.mor"),
+                                         root.getChildFile ("Mine.mor"), userFolder.getChildFile ("Mine.mor") };
+    for (const auto& file : bareNameSteps)
+    {
+        writeText (file, "x");
+        EXPECT_EQ (store.resolvePresetFile ("Mine"), file);
+    }
+
+    EXPECT_EQ (store.resolvePresetFile ("User/Old"), userFolder.getChildFile ("Old.mor"));
+    writeText (legacy.getChildFile ("User/Old.mor"), "x");
+    EXPECT_EQ (store.resolvePresetFile ("User/Old"), legacy.getChildFile ("User/Old.mor"));
+}
+
+TEST_F (PresetFiles, StrictResolverKeepsToFactoryAndUser)
+{
+    EXPECT_EQ (store.resolvePresetPath ("User/Mine"), userFolder.getChildFile ("Mine.mor"));
+    EXPECT_EQ (store.resolvePresetPath (" /User\\Drums\\Kick.mor"), userFolder.getChildFile ("Drums/Kick.mor"));
+    EXPECT_EQ (store.resolvePresetPath ("Factory/Default.MOR "), root.getChildFile ("Factory/Default.mor"));
+
+    for (const auto* name : { "Other/x", "x", "Mine.mor" })
+        EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
+}
+
+TEST_F (PresetFiles, BothResolversRefuseNamesThatLeaveTheirFolders)
+{
+    // JUCE reads a path beginning with '~' as a home folder: "~x.mor" of an unknown user stays
+    // relative and would name a file in the working folder.
+    const auto workingFolder = root.getSiblingFile ("cwd");
+    writeText (literalChild (workingFolder, "~x.mor"), "x");
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    workingFolder.setAsCurrentWorkingDirectory();
+
+    for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "~x", "~root/x", "~x/y", "User/../../x" })
+    {
+        EXPECT_EQ (store.resolvePresetFile (name), juce::File()) << name;
+        EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
+    }
+    EXPECT_EQ (store.userPresetFile ("~x"), juce::File());
+
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+}
+
+//==============================================================================
+TEST_F (PresetFiles, EveryFactoryPresetLoadsWithItsValues)
+{
+    for (const auto& row : factoryPresetRows)
+    {
+        SCOPED_TRACE (row.name);
+        setNonDefaultValues();
+        ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (juce::String ("Factory/") + row.name)));
+
+        EXPECT_EQ (plainValue ("bypassOn"), 0.0f);
+        EXPECT_EQ (plainValue ("globalMix"), 100.0f);
+        EXPECT_EQ (plainValue ("clipMode"), 1.0f);
+        EXPECT_EQ (plainValue ("tonePost"), 0.0f);
+        EXPECT_EQ (plainValue ("trafoOn"), juce::String (row.trafoOn).getFloatValue());
+        EXPECT_NEAR (plainValue ("outputGain"), juce::String (row.outputGain).getDoubleValue(), 1.0e-5); // on the gain grid
+        EXPECT_FLOAT_EQ (plainValue ("toneTilt"), (float) juce::String (row.toneTilt).getDoubleValue());
+        EXPECT_FLOAT_EQ (plainValue ("tubeMix"), (float) juce::String (row.tubeMix).getDoubleValue());
+        EXPECT_FLOAT_EQ (plainValue ("tapeMix"), (float) juce::String (row.tapeMix).getDoubleValue());
+    }
+}
+
+TEST_F (PresetFiles, AnyWellFormedValidFileLoadsAndMissingParametersTakeTheirDefaults)
+{
+    setNonDefaultValues();
+    const auto file = userFolder.getChildFile ("Loose.mor");
+    // LF line ends, another order, an "isStateA" attribute, no tonePost and bypass on.
+    writeText (file, "<VYXParamsV3_RESET isStateA=\"1\">\n<PARAM value=\" 12.5 \" id=\"tubeMix\"/>"
+                     "<PARAM id=\"bypassOn\" value=\"1\"/><PARAM id=\"inputGain\" value=\"99\"/>\n"
+                     "</VYXParamsV3_RESET>");
+
+    ASSERT_TRUE (store.loadPresetFile (file));
+    EXPECT_EQ (plainValue ("tubeMix"), 12.5f);
+    EXPECT_EQ (plainValue ("bypassOn"), 1.0f); // the editor puts bypass back, not the store
+    EXPECT_EQ (plainValue ("inputGain"), 24.0f);
+    EXPECT_EQ (plainValue ("tonePost"), 0.0f);
+    EXPECT_EQ (plainValue ("toneTilt"), 50.0f);
+    EXPECT_EQ (plainValue ("clipMode"), 1.0f);
+}
+
+TEST_F (PresetFiles, AFileThatFailsToLoadChangesNoParameter)
+{
+    const auto valid = defaultPresetText();
+    const auto file = userFolder.getChildFile ("Bad.mor");
+
+    const auto nested = "<VYXParamsV3_RESET>" + juce::String::repeatedString ("<a>", 40000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text; // empty: the file is arranged by hand
+    };
+    const Case cases[] = {
+        { "another root type", valid.replace ("VYXParamsV3_RESET", "VYXStateV3_RESET") },
+        { "a value that is not a strict number", valid.replace ("\"50.0\"", "\"12dB\"") },
+        { "XML that is not well-formed", valid.replace ("</VYXParamsV3_RESET>", "") },
+        { "a PARAM of an unknown id", valid.replace ("<PARAM id=\"bypassOn\"", "<PARAM id=\"drive\" value=\"1\"/><PARAM id=\"bypassOn\"") },
+        { "a PARAM with a child element", valid.replace ("<PARAM id=\"tapeMix\" value=\"0.00\"/>", "<PARAM id=\"tapeMix\" value=\"0\"><x/></PARAM>") },
+        { "an id repeated with another value", valid.replace ("<PARAM id=\"bypassOn\"", "<PARAM id=\"toneTilt\" value=\"51\"/><PARAM id=\"bypassOn\"") },
+        // Parsed from its file, the document would read the entity from the file beside it.
+        { "a value from an external DTD",
+          "<!DOCTYPE VYXParamsV3_RESET SYSTEM \"values.dtd\">\r\n"
+          "<VYXParamsV3_RESET><PARAM id=\"inputGain\" value=\"&gain;\"/></VYXParamsV3_RESET>" },
+        { "tags nested deep enough to exhaust the stack", nested },
+        { "deep tags behind closing tags inside CDATA",
+          "<VYXParamsV3_RESET>" + juce::String::repeatedString ("<a><![CDATA[></]]>", 12000) },
+        { "a valid preset beyond the size cap", valid + juce::String::repeatedString (" ", 300 * 1024) },
+    };
+
+    writeText (userFolder.getChildFile ("values.dtd"), "<!ENTITY gain \"6.0\">");
+    setNonDefaultValues();
+    const auto before = allValues();
+
+    for (const auto& c : cases)
+    {
+        writeText (file, c.text);
+        EXPECT_FALSE (loadOnSmallStack (store, file)) << c.what;
+        EXPECT_EQ (allValues(), before) << c.what;
+    }
+
+    for (const auto& missing : { userFolder.getChildFile ("Missing.mor"), userFolder, juce::File ("/dev/zero") })
+    {
+        EXPECT_FALSE (store.loadPresetFile (missing)) << missing.getFullPathName();
+        EXPECT_EQ (allValues(), before);
+    }
+}
+
+//==============================================================================
+TEST (PresetNames, SanitiseCleansOrRefusesTypedNames)
+{
+    const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
+    const juce::String accents = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 70);
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "  My  Preset.mor ", "My Preset" },   { "a/b:c", "a b c" },
+        { "Take 1...", "Take 1" },              { "...", "" },
+        { "con", "" },                          { "Lpt3.x", "" },
+        { "NUL.txt", "" },                      { "COM0", "COM0" },
+        { "COM10", "COM10" },                   { "aux2", "aux2" },
+        { "x.MOR", "x" },                       { " .mor", "" },
+        { "a<b>c|d?e*f\"g\\h", "a b c d e f g h" }, { "\tTab\x01Name\n", "Tab Name" },
+        { "Mix..2", "Mix..2" },                 { "", "" },
+        { seventy, seventy.substring (0, 64) }, { accents, accents.substring (0, 64) },
+        { juce::String::repeatedString ("a", 62) + " .b", juce::String::repeatedString ("a", 62) },
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ (PresetStore::sanitisePresetName (input), expected) << "input: '" << input << "'";
+}
+
+//==============================================================================
+TEST_F (PresetFiles, SavingWritesThePresetFormatAndReplacesAnEarlierSave)
+{
+    setNonDefaultValues();
+    processor.valueTreeState.state.setProperty ("isStateA", true, nullptr);
+
+    juce::String savedName ("stale");
+    juce::File savedFile (root);
+    const auto result = store.saveUserPreset ("  My  Preset.mor ", savedName, savedFile);
+
+    EXPECT_EQ (result.code, 0);
+    EXPECT_EQ (result.message, "");
+    EXPECT_EQ (savedName, "User/My Preset");
+    EXPECT_EQ (savedFile, userFolder.getChildFile ("My Preset.mor"));
+
+    juce::StringPairArray values;
+    const std::pair<const char*, const char*> texts[] = {
+        { "bypassOn", "1.0" },      { "inputGain", "6.0" },  { "outputGain", "-3.0" }, { "trafoOn", "0.0" },
+        { "outLowCutFreq", "0.0" }, { "outHighCutFreq", "20001.0" }, { "globalMix", "50.0" }, { "clipMode", "2.0" },
+        { "tonePost", "1.0" },      { "toneTilt", "25.0" },  { "tubeMix", "40.0" },    { "tapeMix", "60.5" },
+    };
+    for (const auto& [id, text] : texts)
+        values.set (id, text);
+    EXPECT_EQ (bytesOf (savedFile), bytesOf (presetFileText (values, parameterTreeOrder())));
+
+    setPlainValue ("inputGain", -6.0f);
+    ASSERT_EQ (store.saveUserPreset ("My Preset", savedName, savedFile).code, 0);
+    values.set ("inputGain", "-6.0");
+    EXPECT_EQ (bytesOf (savedFile), bytesOf (presetFileText (values, parameterTreeOrder())));
+    EXPECT_EQ (listTree (userFolder), juce::StringArray { "My Preset.mor" }); // no temporary file left
+
+    // What was saved loads back to the same parameters.
+    const auto saved = allValues();
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("Factory/Default")));
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (savedName)));
+    EXPECT_EQ (allValues(), saved);
+}
+
+TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
+{
+    writeText (userFolder.getChildFile ("Keep.mor"), defaultPresetText());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "...", [] {}, 1, "Preset name cannot be empty." },
+        { "Mix..2", [] {}, 1, "Invalid user preset path." },
+        { "Taken", [&] { blockWithFolder (userFolder.getChildFile ("Taken.mor")); }, 6,
+          "Failed to replace preset target with temporary file." },
+    };
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        juce::String savedName ("stale");
+        juce::File savedFile (root);
+        const auto result = store.saveUserPreset (c.name, savedName, savedFile);
+        EXPECT_EQ (result.code, c.code) << c.name;
+        EXPECT_EQ (result.message, c.message) << c.name;
+        EXPECT_EQ (savedName, "") << c.name;
+        EXPECT_EQ (savedFile, juce::File()) << c.name;
+    }
+    EXPECT_EQ (bytesOf (userFolder.getChildFile ("Keep.mor")), bytesOf (defaultPresetText()));
+    EXPECT_EQ (listTree (userFolder), (juce::StringArray { "Keep.mor", "Taken.mor", "Taken.mor/blocker" }));
+
+    // A file where the User folder must go.
+    blockWithFile (userFolder);
+    juce::String savedName;
+    juce::File savedFile;
+    const auto result = store.saveUserPreset ("Mine", savedName, savedFile);
+    EXPECT_EQ (result.code, 2);
+    EXPECT_EQ (result.message, "Failed to create preset parent directory.");
+    EXPECT_TRUE (userFolder.existsAsFile());
+}
+
+TEST_F (PresetFiles, OnlyExistingUserPresetsCanBeDeleted)
+{
+    writeText (userFolder.getChildFile ("Mine.mor"), "x");
+    writeText (root.getChildFile ("Mine.mor"), "x");
+
+    for (const auto* name : { "Factory/Default", "Mine", "User/Missing", "User/../Factory/Default", " User/Mine", "User/" })
+        EXPECT_FALSE (store.deleteUserPreset (name)) << name;
+
+    EXPECT_TRUE (root.getChildFile ("Factory/Default.mor").existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("Mine.mor").existsAsFile());
+
+    EXPECT_TRUE (store.deleteUserPreset ("User/Mine"));
+    EXPECT_FALSE (userFolder.getChildFile ("Mine.mor").exists());
+}
+} // namespace

@@ -1,0 +1,112 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/ChainDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using vyxtest::setPlainValue;
+
+// Runs blocks through processBlock and counts, on this (the audio) thread and only inside
+// processBlock, every heap allocation and mutex lock. Posting a message allocates, so the
+// allocation count covers that too.
+struct CountingHost
+{
+    CindervaleVYXAudioProcessor& processor;
+    int channels;
+    int64_t allocations = 0;
+    int64_t locks = 0;
+    int64_t position = 0;
+
+    void run (int blocks, int blockSize)
+    {
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            vyxtest::fillSine (buffer, 220.0, 48000.0, position, { 0.4f, 0.3f });
+            position += blockSize;
+
+            const vyxtest::ScopedAllocationCount allocationCount;
+            const vyxtest::ScopedLockCount lockCount;
+            processor.processBlock (buffer, midi);
+            allocations += allocationCount.count();
+            locks += lockCount.count();
+        }
+    }
+};
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+{
+    struct Change { const char* what; std::function<void (CindervaleVYXAudioProcessor&)> apply; };
+    const Change changes[] = {
+        { "defaults", [] (auto&) {} },
+        { "everything on", [] (auto& p) { vyxtest::switchEverythingOn (p); } },
+        { "tone redesign", [] (auto& p) { setPlainValue (p, ParamIDs::toneTilt, 5.0f); } },
+        { "tone order", [] (auto& p) { setPlainValue (p, ParamIDs::tonePost, 1.0f); } },
+        { "tone order back", [] (auto& p) { setPlainValue (p, ParamIDs::tonePost, 0.0f); } },
+        { "tube and tape voicing", [] (auto& p) { setPlainValue (p, ParamIDs::tubeMix, 95.0f); setPlainValue (p, ParamIDs::tapeMix, 10.0f); } },
+        { "filters moved", [] (auto& p) { setPlainValue (p, ParamIDs::outLowCutFreq, 300.0f); setPlainValue (p, ParamIDs::outHighCutFreq, 3000.0f); } },
+        { "filters off", [] (auto& p) { setPlainValue (p, ParamIDs::outLowCutFreq, 0.0f); setPlainValue (p, ParamIDs::outHighCutFreq, 20001.0f); } },
+        { "limiter modes", [] (auto& p) { setPlainValue (p, ParamIDs::clipMode, (float) ClipMode::off); } },
+        { "limiter safe", [] (auto& p) { setPlainValue (p, ParamIDs::clipMode, (float) ClipMode::safe); } },
+        { "transformer off", [] (auto& p) { setPlainValue (p, ParamIDs::trafoOn, 0.0f); } },
+        { "drift off", [] (auto& p) { p.setV3Enabled (false); p.setTanh27Enabled (false); } },
+        { "gains", [] (auto& p) { setPlainValue (p, ParamIDs::inputGain, -12.0f); setPlainValue (p, ParamIDs::outputGain, 9.0f); } },
+        { "bypass", [] (auto& p) { setPlainValue (p, ParamIDs::bypassOn, 1.0f); } },
+        { "tone order while bypassed", [] (auto& p) { setPlainValue (p, ParamIDs::tonePost, 1.0f); } },
+        { "bypass released", [] (auto& p) { setPlainValue (p, ParamIDs::bypassOn, 0.0f); } },
+        { "mix 0", [] (auto& p) { setPlainValue (p, ParamIDs::globalMix, 0.0f); } },
+        { "mix back", [] (auto& p) { setPlainValue (p, ParamIDs::globalMix, 80.0f); } },
+        { "tape out", [] (auto& p) { setPlainValue (p, ParamIDs::tapeMix, 0.0f); setPlainValue (p, ParamIDs::tubeMix, 0.0f); } },
+    };
+
+    for (int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
+        CindervaleVYXAudioProcessor processor;
+        vyxtest::prepare (processor, 48000.0, 512, channels);
+        CountingHost host { processor, channels };
+
+        for (const auto& change : changes)
+        {
+            change.apply (processor);
+            host.run (12, 512);
+            host.run (1, 37);
+            EXPECT_EQ (host.allocations, 0) << "after " << change.what;
+            if (vyxtest::countsMutexLocks())
+            {
+                EXPECT_EQ (host.locks, 0) << "after " << change.what;
+            }
+        }
+
+        setPlainValue (processor, ParamIDs::toneTilt, 90.0f);
+        setPlainValue (processor, ParamIDs::tonePost, 0.0f);
+        host.run (2, 40000); // longer than the prepared buffers: processed in pieces
+        EXPECT_EQ (host.allocations, 0);
+        if (vyxtest::countsMutexLocks())
+        {
+            EXPECT_EQ (host.locks, 0);
+        }
+        EXPECT_GT (processor.getMeterBlockCount(), (int32_t) (2 * std::size (changes)));
+    }
+}
+
+TEST (RealtimeSafety, TheCounterSeesWhatTheAudioThreadMustNotDo)
+{
+    // Preparation allocates and takes the state lock; the counter must see both, or a zero
+    // above would prove nothing.
+    CindervaleVYXAudioProcessor processor;
+    const vyxtest::ScopedAllocationCount allocationCount;
+    const vyxtest::ScopedLockCount lockCount;
+    vyxtest::prepare (processor, 48000.0, 512);
+    EXPECT_GT (allocationCount.count(), 0);
+    if (vyxtest::countsMutexLocks())
+    {
+        EXPECT_GT (lockCount.count(), 0);
+    }
+}
+} // namespace
