@@ -32,16 +32,6 @@ juce::String utf8 (const char* bytes)
     return juce::String::fromUTF8 (bytes, (int) std::strlen (bytes));
 }
 
-juce::MemoryBlock binaryXmlFromText (const juce::String& text)
-{
-    juce::MemoryOutputStream out;
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out << text;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 TEST (Base64Decoding, DecodesWhatJuceEncodesAndAsJuceDecodes)
 {
     std::mt19937 random (11);
@@ -172,11 +162,11 @@ TEST (BinaryXmlReading, RefusesWhatWouldCrashOrExhaustJuce)
     };
     for (const auto& c : refused)
     {
-        const auto blob = binaryXmlFromText (c.text);
+        const auto blob = vyxtest::binaryOfRawText (c.text);
         EXPECT_EQ (readBinaryXml (blob.getData(), blob.getSize()), nullptr) << c.why;
     }
 
-    const auto good = binaryXmlFromText ("<a base64:x=\"3.AAAA\"><b/></a>");
+    const auto good = vyxtest::binaryOfRawText ("<a base64:x=\"3.AAAA\"><b/></a>");
     auto xml = readBinaryXml (good.getData(), good.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "a");

@@ -46,23 +46,6 @@ juce::MemoryBlock stateBlob (const char* slotA, const char* slotB, const juce::S
 const char* const treeA = "<VYXParamsV3_RESET filterOffSentinelsVersion=\"1\"><PARAM id=\"inputGain\" value=\"4.5\"/>"
                           "<PARAM id=\"toneTilt\" value=\"30\"/><PARAM id=\"tapeMix\" value=\"12.5\"/></VYXParamsV3_RESET>";
 
-// Slots A and B with different settings, names and tracking; B is live and both are modified.
-void configure (CindervaleVYXAudioProcessor& processor)
-{
-    processor.takeSlotBaseline (0);
-    setPlain (processor, ParamIDs::inputGain, 3.0f);
-    setPlain (processor, ParamIDs::outHighCutFreq, 8000.0f);
-    processor.setSlotPresetName (0, "User/Alpha");
-
-    processor.switchToSlotB();
-    setPlain (processor, ParamIDs::tubeMix, 40.0f);
-    setPlain (processor, ParamIDs::toneTilt, 61.3f);
-    setPlain (processor, ParamIDs::clipMode, 2.0f);
-    processor.setSlotPresetName (1, juce::String::fromUTF8 ("User/B\xc3\xa9ta & \"quotes\" <x>"));
-
-    processor.uiShortcutsEnabled = false;
-    setPlain (processor, ParamIDs::bypassOn, 1.0f);
-}
 
 std::vector<juce::String> baselineTexts (CindervaleVYXAudioProcessor& processor, int slot)
 {
@@ -103,7 +86,7 @@ bool isBaselineText (const juce::String& text)
 TEST (StateChunk, RoundTripKeepsEverySlotDetail)
 {
     CindervaleVYXAudioProcessor original;
-    configure (original);
+    vyxtest::configureBothSlots (original);
     ASSERT_TRUE (original.slotDirty[0].load() && original.slotDirty[1].load());
     const auto blob = vyxtest::stateOf (original);
 
@@ -169,7 +152,7 @@ TEST (StateChunk, RoundTripKeepsEverySlotDetail)
 TEST (StateChunk, OneUnreadableSlotIsRestoredIntoBoth)
 {
     CindervaleVYXAudioProcessor original;
-    configure (original);
+    vyxtest::configureBothSlots (original);
     original.switchToSlotA();
     const auto goodXml = vyxtest::xmlOf (vyxtest::stateOf (original));
 
@@ -321,7 +304,7 @@ TEST (StateChunk, MissingAttributesFallBackToDefaults)
 TEST (StateChunk, RejectedBlobsChangeNothingAtAll)
 {
     CindervaleVYXAudioProcessor processor;
-    configure (processor);
+    vyxtest::configureBothSlots (processor);
     const auto good = vyxtest::xmlOf (vyxtest::stateOf (processor)); // also stores the live slot's capture
     const vyxtest::SlotStateFingerprint before (processor);
 
@@ -336,14 +319,6 @@ TEST (StateChunk, RejectedBlobsChangeNothingAtAll)
         xml.setTagName ("VYXStateV2");
         return vyxtest::binaryOf (xml);
     };
-    auto rawBlob = [] (const juce::String& text) {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
     std::mt19937 random (3);
     juce::MemoryBlock noise (4096);
     for (size_t i = 0; i < noise.getSize(); ++i)
@@ -354,14 +329,14 @@ TEST (StateChunk, RejectedBlobsChangeNothingAtAll)
         { "empty", {} },
         { "shorter than a header", juce::MemoryBlock ("VC2!", 4) },
         { "noise", noise },
-        { "not XML", rawBlob ("this is no XML") },
+        { "not XML", vyxtest::binaryOfRawText ("this is no XML") },
         { "another root", otherRoot() },
         { "both slots unreadable", withSlots ("-1.AAAA", "garbage") },
         { "both slots of a bad size", withSlots ("-1.AAAA", "99999999999.AAAA") },
-        { "nested deeper than any state", rawBlob (repeated ("<VYXStateV3_RESET>", 300000)) },
-        { "recursive entity", rawBlob ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VYXStateV3_RESET isStateA=\"&a;\"/>") },
+        { "nested deeper than any state", vyxtest::binaryOfRawText (repeated ("<VYXStateV3_RESET>", 300000)) },
+        { "recursive entity", vyxtest::binaryOfRawText ("<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VYXStateV3_RESET isStateA=\"&a;\"/>") },
         { "truncated", juce::MemoryBlock (vyxtest::binaryOf (*good).getData(), 200) },
-        { "processing instruction in a slot", rawBlob ("<VYXStateV3_RESET><STATE_A><?x?>1.AA</STATE_A></VYXStateV3_RESET>") },
+        { "processing instruction in a slot", vyxtest::binaryOfRawText ("<VYXStateV3_RESET><STATE_A><?x?>1.AA</STATE_A></VYXStateV3_RESET>") },
     };
     for (const auto& c : cases)
     {

@@ -16,14 +16,7 @@ class StateFuzz : public ::testing::Test
 protected:
     void SetUp() override
     {
-        vyxtest::setPlain (processor, ParamIDs::inputGain, 7.5f);
-        processor.takeSlotBaseline (0);
-        vyxtest::setPlain (processor, ParamIDs::tubeMix, 33.0f);
-        processor.setSlotPresetName (0, "User/Fuzz A");
-        processor.switchToSlotB();
-        vyxtest::setPlain (processor, ParamIDs::outHighCutFreq, 9000.0f);
-        processor.setSlotPresetName (1, "User/Fuzz B");
-        processor.uiShortcutsEnabled = false;
+        vyxtest::configureBothSlots (processor);
         base = vyxtest::stateOf (processor);
         baseXml = vyxtest::xmlOf (base);
         ASSERT_NE (baseXml, nullptr);

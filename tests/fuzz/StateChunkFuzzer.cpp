@@ -16,13 +16,7 @@ struct FuzzHost
 {
     FuzzHost()
     {
-        vyxtest::setPlain (processor, ParamIDs::inputGain, -3.0f);
-        processor.takeSlotBaseline (0);
-        vyxtest::setPlain (processor, ParamIDs::tapeMix, 55.0f);
-        processor.setSlotPresetName (0, "User/Seed A");
-        processor.switchToSlotB();
-        vyxtest::setPlain (processor, ParamIDs::outLowCutFreq, 180.0f);
-        processor.setSlotPresetName (1, "User/Seed B");
+        vyxtest::configureBothSlots (processor);
         base = vyxtest::stateOf (processor);
     }
 
@@ -32,7 +26,6 @@ struct FuzzHost
         folder.getChildFile ("both-slots").replaceWithData (base.getData(), base.getSize());
 
         processor.switchToSlotA();
-        processor.uiShortcutsEnabled = false;
         const auto liveA = vyxtest::stateOf (processor);
         folder.getChildFile ("a-live").replaceWithData (liveA.getData(), liveA.getSize());
 

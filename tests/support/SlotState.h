@@ -51,6 +51,17 @@ inline juce::MemoryBlock binaryOf (const juce::String& xmlText)
     return xml != nullptr ? binaryOf (*xml) : juce::MemoryBlock();
 }
 
+// Text framed as JUCE's binary XML, as it is, without parsing it first.
+inline juce::MemoryBlock binaryOfRawText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 // The XML of a snapshot or state blob; null when there is none.
 inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
 {
@@ -80,6 +91,25 @@ inline juce::MemoryBlock stateOf (CindervaleVYXAudioProcessor& processor)
 inline void restore (CindervaleVYXAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+// Slots A and B with different settings, names and tracking; B is live and both are modified,
+// the shortcuts are off and the bypass is on.
+inline void configureBothSlots (CindervaleVYXAudioProcessor& processor)
+{
+    processor.takeSlotBaseline (0);
+    setPlain (processor, ParamIDs::inputGain, 3.0f);
+    setPlain (processor, ParamIDs::outHighCutFreq, 8000.0f);
+    processor.setSlotPresetName (0, "User/Alpha");
+
+    processor.switchToSlotB();
+    setPlain (processor, ParamIDs::tubeMix, 40.0f);
+    setPlain (processor, ParamIDs::toneTilt, 61.3f);
+    setPlain (processor, ParamIDs::clipMode, 2.0f);
+    processor.setSlotPresetName (1, juce::String::fromUTF8 ("User/B\xc3\xa9ta & \"quotes\" <x>"));
+
+    processor.uiShortcutsEnabled = false;
+    setPlain (processor, ParamIDs::bypassOn, 1.0f);
 }
 
 // Everything a state restore may change, for before-and-after comparisons.
