@@ -1,4 +1,5 @@
 #include "core/PresetStore.h"
+#include "core/SafeXml.h"
 
 #include "core/ParameterTrees.h"
 
@@ -142,66 +143,6 @@ bool readPresetText (const juce::File& file, juce::String& text)
         return false;
 
     text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-    return true;
-}
-
-// JUCE's XML reader recurses once per nested element, so a few tens of KiB of nested tags
-// overflow the stack of the loading thread. A preset is two levels deep: refuse anything
-// much deeper before it is parsed.
-bool nestingStaysShallow (const juce::String& text)
-{
-    constexpr int maxDepth = 16;
-    int depth = 0;
-
-    auto p = text.getCharPointer();
-    const auto startsWith = [&p] (const char* prefix)
-    { return p.compareUpTo (juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0; };
-    const auto skipPast = [&p] (const char* terminator)
-    {
-        p = juce::CharacterFunctions::find (p, juce::CharPointer_ASCII (terminator));
-        if (! p.isEmpty())
-            p += (int) std::strlen (terminator);
-    };
-
-    while (! p.isEmpty())
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-
-        // Comments, CDATA and declarations open no level and may hold anything, "</" included.
-        const char* const skipTo = startsWith ("!--")         ? "-->"
-                                   : startsWith ("![CDATA[") ? "]]>"
-                                   : *p == '?'               ? "?>"
-                                   : *p == '!'               ? ">"
-                                                             : nullptr;
-        if (skipTo != nullptr)
-        {
-            skipPast (skipTo);
-            continue;
-        }
-        if (*p == '/')
-        {
-            --depth;
-            continue;
-        }
-
-        // An opening tag opens a level unless it closes itself; quoted values may hold '>'.
-        juce::juce_wchar quote = 0, previous = 0;
-        while (! p.isEmpty())
-        {
-            const auto c = p.getAndAdvance();
-            if (quote != 0)
-                quote = (c == quote) ? 0 : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-            previous = c;
-        }
-
-        if (previous != '/' && ++depth > maxDepth)
-            return false;
-    }
     return true;
 }
 
@@ -523,12 +464,13 @@ juce::File PresetStore::resolvePresetPath (const juce::String& name) const
 
 bool PresetStore::loadPresetFile (const juce::File& file)
 {
+    // JUCE's XML reader is not safe on every text (it recurses once per level, and some texts
+    // overflow its stack or hang it): only plain, shallow XML reaches it.
     juce::String text;
-    if (! readPresetText (file, text) || ! nestingStaysShallow (text))
+    if (! readPresetText (file, text))
         return false;
 
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement();
+    const auto xml = parsePlainXml (text);
     if (xml == nullptr || ! isValidParamTree (*xml, *valueTreeState))
         return false;
 

@@ -336,6 +336,17 @@ bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& block)
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> parsePlainXml (const juce::String& xmlText)
+{
+    if (! isPlainXmlWithinDepth (xmlText, maxXmlElementDepth))
+        return {};
+
+    auto xml = juce::parseXML (xmlText);
+    if (xml == nullptr || ! hasOnlyBoundedBinaryAttributes (*xml))
+        return {};
+    return xml;
+}
+
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t sizeInBytes)
 {
     constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
@@ -354,12 +365,5 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t sizeIn
     if (length == 0 || ! isWellFormedUtf8 (bytes, length))
         return {};
 
-    const auto text = juce::String::fromUTF8 (bytes, (int) length);
-    if (! isPlainXmlWithinDepth (text, maxXmlElementDepth))
-        return {};
-
-    auto xml = juce::parseXML (text);
-    if (xml == nullptr || ! hasOnlyBoundedBinaryAttributes (*xml))
-        return {};
-    return xml;
+    return parsePlainXml (juce::String::fromUTF8 (bytes, (int) length));
 }

@@ -30,7 +30,11 @@ juce::int64 checkedBase64Size (const juce::String& text);
 // checkedBase64Size accepts it; otherwise the block is emptied and the result is false.
 bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& block);
 
-// AudioProcessor::getXmlFromBinary for data from outside: also null when the XML is not plain or
-// nests deeper than maxXmlElementDepth, or when a "base64:" attribute (which ValueTree::fromXml
-// decodes) declares a size its text cannot hold.
+// juce::parseXML for text from outside: null when isPlainXmlWithinDepth refuses the text (with
+// maxXmlElementDepth), when JUCE cannot parse it, or when a "base64:" attribute (which
+// ValueTree::fromXml decodes) declares a size its text cannot hold.
+std::unique_ptr<juce::XmlElement> parsePlainXml (const juce::String& xmlText);
+
+// AudioProcessor::getXmlFromBinary for data from outside, with the checks of parsePlainXml; text
+// that is not well-formed UTF-8 gives null as well.
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t sizeInBytes);

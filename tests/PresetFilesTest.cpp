@@ -200,6 +200,14 @@ TEST_F (PresetFiles, AFileThatFailsToLoadChangesNoParameter)
         { "tags nested deep enough to exhaust the stack", nested },
         { "deep tags behind closing tags inside CDATA",
           "<VYXParamsV3_RESET>" + juce::String::repeatedString ("<a><![CDATA[></]]>", 12000) },
+        // JUCE's parser reads an unknown entity up to the next ';', across the closing tags.
+        { "deep tags behind unknown entities",
+          "<VYXParamsV3_RESET>" + juce::String::repeatedString ("<a>&x</a>;", 40000) },
+        // JUCE expands this entity by calling itself until the stack is gone.
+        { "a recursive entity", "<!DOCTYPE r [<!ENTITY a \"&xa;\">]><VYXParamsV3_RESET filterOffSentinelsVersion=\"&a;\"/>" },
+        // JUCE's parser steps back over it and reads it again, for ever.
+        { "a processing instruction inside the root", "<VYXParamsV3_RESET><?x?>text</VYXParamsV3_RESET>" },
+        { "a binary attribute of a size that cannot be", valid.replace ("filterOffSentinelsVersion", "base64:x=\"-1.AAAA\" filterOffSentinelsVersion") },
         { "a valid preset beyond the size cap", valid + juce::String::repeatedString (" ", 300 * 1024) },
     };
 
