@@ -11,53 +11,49 @@ void setPlain (CindervaleVYXAudioProcessor& processor, const char* id, float pla
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-// Both slots filled with different settings, as after some A/B work.
-void fillBothSlots (CindervaleVYXAudioProcessor& processor)
+// A processor with both slots filled with different settings, as after some A/B work, and the
+// state it saves.
+struct FilledProcessor
 {
-    setPlain (processor, ParamIDs::inputGain, 4.0f);
-    processor.switchToSlotB();
-    setPlain (processor, ParamIDs::tubeMix, 60.0f);
-    setPlain (processor, ParamIDs::outLowCutFreq, 150.0f);
-}
+    FilledProcessor()
+    {
+        setPlain (processor, ParamIDs::inputGain, 4.0f);
+        processor.switchToSlotB();
+        setPlain (processor, ParamIDs::tubeMix, 60.0f);
+        setPlain (processor, ParamIDs::outLowCutFreq, 150.0f);
+        processor.getStateInformation (blob);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    CindervaleVYXAudioProcessor processor;
+    juce::MemoryBlock blob;
+};
 
 // What a host's project save costs: the live slot captured, both slots encoded.
 void saveState (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    fillBothSlots (processor);
-
-    juce::MemoryBlock blob;
+    FilledProcessor filled;
     for (auto _ : state)
-        processor.getStateInformation (blob);
+        filled.processor.getStateInformation (filled.blob);
 
-    state.counters["bytes"] = (double) blob.getSize();
+    state.counters["bytes"] = (double) filled.blob.getSize();
 }
 BENCHMARK (saveState);
 
 // A project load: decoding, checking and normalising both slots, then applying the live one.
 void restoreState (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    fillBothSlots (processor);
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-
+    FilledProcessor filled;
     for (auto _ : state)
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        filled.processor.setStateInformation (filled.blob.getData(), (int) filled.blob.getSize());
 }
 BENCHMARK (restoreState);
 
 // The checks that keep JUCE's readers safe, on their own, for a state blob.
 void readStateBlob (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    fillBothSlots (processor);
-    juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
-
+    FilledProcessor filled;
+    const auto& blob = filled.blob;
     for (auto _ : state)
     {
         if (state.range (0) == 0)
@@ -72,14 +68,11 @@ BENCHMARK (readStateBlob)->Arg (0)->Arg (1);
 // One A/B switch and back, as the editor's slot button does it.
 void switchSlots (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    fillBothSlots (processor);
-
+    FilledProcessor filled;
     for (auto _ : state)
     {
-        processor.switchToSlotA();
-        processor.switchToSlotB();
+        filled.processor.switchToSlotA();
+        filled.processor.switchToSlotB();
     }
 }
 BENCHMARK (switchSlots);
