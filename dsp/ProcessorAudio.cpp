@@ -55,11 +55,29 @@ int32_t CindervaleVYXAudioProcessor::getMeterBlockCount() const noexcept
 
 //==============================================================================
 // The first preparation gives the parked A/B slot a snapshot of the current parameters, so that
-// switching to it before anything was stored there restores something sensible. The slot
-// operations that capture the live state are not part of this build yet; this is where the
-// capture belongs.
+// switching to it before anything was stored there restores something sensible. A state restore
+// before it marks the slot as seeded already. Runs under stateLock, taken by prepareToPlay.
 void CindervaleVYXAudioProcessor::seedInactiveSlotIfNeeded()
 {
+    if (inactiveSlotSeeded)
+        return;
+
+    const auto parked = isStateA.load() ? 1 : 0;
+    bool parkedIsEmpty = false;
+    {
+        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+        parkedIsEmpty = slotSnapshot[parked].isEmpty();
+    }
+
+    if (parkedIsEmpty)
+    {
+        ParameterSnapshot live;
+        captureLiveState (live);
+        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+        copySnapshot (live, slotSnapshot[parked]);
+    }
+
+    inactiveSlotSeeded = true;
 }
 
 void CindervaleVYXAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

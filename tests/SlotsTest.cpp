@@ -208,3 +208,43 @@ TEST_F (Slots, SnapshotsAreStoredAsGivenAndMigratedWhenApplied)
     EXPECT_EQ (vyxtest::SlotStateFingerprint (processor), before);
 }
 } // namespace
+
+namespace
+{
+// The first preparation parks a copy of the current settings in the slot that is not live;
+// later preparations, or one after a state restore, leave the slots alone.
+TEST_F (Slots, FirstPreparationSeedsTheParkedSlotOnce)
+{
+    setLiveValues (4.0f, 30.0f, 120.0f);
+    ParameterSnapshot parked;
+    EXPECT_FALSE (processor.getSlotSnapshot (1, parked));
+
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (processor.getSlotSnapshot (1, parked));
+    const auto seeded = parked;
+
+    setLiveValues (-2.0f, 80.0f, 0.0f);
+    processor.prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (processor.getSlotSnapshot (1, parked));
+    EXPECT_TRUE (vyxtest::sameBytes (parked, seeded));
+
+    processor.switchToSlotB();
+    expectLiveValues (4.0f, 30.0f, 120.0f);
+}
+
+TEST_F (Slots, PreparationAfterARestoreSeedsNothing)
+{
+    CindervaleVYXAudioProcessor source;
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    ParameterSnapshot before, after;
+    processor.getSlotSnapshot (1, before);
+    setLiveValues (5.0f, 10.0f, 300.0f);
+    processor.prepareToPlay (48000.0, 512);
+    processor.getSlotSnapshot (1, after);
+    EXPECT_FALSE (after.isEmpty());
+    EXPECT_TRUE (vyxtest::sameBytes (after, before));
+}
+} // namespace
