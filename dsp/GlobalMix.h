@@ -9,7 +9,7 @@
 class GlobalMix
 {
 public:
-    // Sizes the mixer for the spec and settles both ramps at the proportion (allocates).
+    // Sizes the mixer for the process spec and settles both ramps at the proportion (allocates).
     void prepare (const juce::dsp::ProcessSpec& spec, float proportion);
 
     void setTarget (float proportion) noexcept { mixSmoother.setTargetValue (proportion); }

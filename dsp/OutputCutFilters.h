@@ -9,7 +9,7 @@
 class OutputCutFilters
 {
 public:
-    // Prepares the filters for the spec's rate, sets their cutoffs from the parameter values
+    // Prepares the filters for the process spec's rate, sets their cutoffs from the parameter values
     // and settles the four smoothers (allocates: preparation only).
     void prepare (const juce::dsp::ProcessSpec& spec, float hpfValue, float lpfValue);
 
