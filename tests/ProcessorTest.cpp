@@ -99,6 +99,15 @@ TEST (Processor, EditorSetsFullTransformerDriveAndClosingKeepsIt)
         EXPECT_EQ (editor->getHeight(), 384);
         EXPECT_FLOAT_EQ (processor.trafoDrive.load(), 100.0f);
         processor.setTrafoDrive (120.0f);
+
+        // VYX_SCREENSHOT_DIR=<folder> keeps a picture of the window for a person to look at.
+        if (const auto folder = juce::SystemStats::getEnvironmentVariable ("VYX_SCREENSHOT_DIR", {}); folder.isNotEmpty())
+        {
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+            juce::FileOutputStream out (juce::File (folder).getChildFile ("editor.png"));
+            ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        }
     }
     EXPECT_FLOAT_EQ (processor.trafoDrive.load(), 120.0f);
 }
