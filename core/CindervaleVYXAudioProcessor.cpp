@@ -7,7 +7,6 @@
 namespace
 {
 const juce::Identifier paramsStateType { "VYXParamsV3_RESET" };
-const juce::Identifier filterOffSentinelsVersion { "filterOffSentinelsVersion" };
 
 const char* const trackedIds[] = { ParamIDs::inputGain,     ParamIDs::toneTilt,     ParamIDs::outputGain,
                                    ParamIDs::tubeMix,       ParamIDs::tapeMix,      ParamIDs::clipMode,
@@ -22,7 +21,7 @@ CindervaleVYXAudioProcessor::CindervaleVYXAudioProcessor()
       valueTreeState (*this, nullptr, paramsStateType, createParameterLayout()),
       poller ([this] { handleAsyncUpdate(); })
 {
-    valueTreeState.state.setProperty (filterOffSentinelsVersion, 1, nullptr);
+    valueTreeState.state.setProperty (ParamTree::filterOffSentinelsVersion, 1, nullptr);
 
     presetStore = std::make_unique<PresetStore> (valueTreeState, "Vyx");
 

@@ -200,6 +200,9 @@ public:
     std::atomic<float> v3Amount { 1.0f };
     std::atomic<bool> tanh27Enabled { true };
 
+    // Every slot index is clamped: 0 is A, 1 is B.
+    static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
+
 private:
     // Change tracking
     int liveSlot() const noexcept { return isStateA.load() ? 0 : 1; }

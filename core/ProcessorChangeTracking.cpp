@@ -10,11 +10,6 @@
 
 namespace
 {
-int clampSlot (int slot) noexcept
-{
-    return juce::jlimit (0, 1, slot);
-}
-
 bool isOneOf (const juce::String& id, std::initializer_list<const char*> ids) noexcept
 {
     for (const auto* candidate : ids)

@@ -6,11 +6,6 @@
 
 namespace
 {
-int clampSlot (int slot) noexcept
-{
-    return juce::jlimit (0, 1, slot);
-}
-
 bool isSnapshotTree (const CindervaleVYXAudioProcessor& processor, const juce::ValueTree& tree)
 {
     return tree.isValid() && tree.hasType (processor.valueTreeState.state.getType());
@@ -172,9 +167,16 @@ void CindervaleVYXAudioProcessor::setSlotInfo (int slot, const juce::String& nam
     setSlotPresetName (slot, presetName);
 
     slotDirty[slot] = dirty;
-    // A dirty slot keeps its mask until the next recompute rebuilds it.
+    // A dirty slot keeps its mask until the next recompute rebuilds it. For the live slot that
+    // recompute is asked for now: a stale mask would let the next change that happens to match
+    // its baseline clear the flag while other parameters still differ.
     if (! dirty)
         slotModifiedMask[slot] = 0;
+    else if (slot == liveSlot())
+    {
+        dirtyRecomputePending = true;
+        poller.raise();
+    }
     slotHasBaseline[slot].store (hasBaseline, std::memory_order_relaxed);
 
     for (size_t i = 0; i < (size_t) numTrackedParameters; ++i)

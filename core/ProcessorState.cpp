@@ -203,40 +203,48 @@ void CindervaleVYXAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     const juce::ScopedLock lock (stateLock);
 
-    juce::XmlElement root (stateRootTag);
-    root.setAttribute ("isStateA", isStateA.load() ? 1 : 0);
-    root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load (std::memory_order_relaxed) ? 1 : 0);
-    root.setAttribute ("globalBypassOn", bypassOnValue != nullptr && bypassOnValue->load() > 0.5f ? 1 : 0);
-
-    // The live slot is saved as it is now, the parked one as stored.
-    const auto live = liveSlot();
-    ParameterSnapshot blocks[2];
-    captureLiveState (blocks[live]);
+    // Saving must not take the host down either: running out of memory leaves an empty blob.
+    try
     {
-        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
-        copySnapshot (blocks[live], slotSnapshot[live]);
-        copySnapshot (slotSnapshot[1 - live], blocks[1 - live]);
+        juce::XmlElement root (stateRootTag);
+        root.setAttribute ("isStateA", isStateA.load() ? 1 : 0);
+        root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled.load (std::memory_order_relaxed) ? 1 : 0);
+        root.setAttribute ("globalBypassOn", bypassOnValue != nullptr && bypassOnValue->load() > 0.5f ? 1 : 0);
+
+        // The live slot is saved as it is now, the parked one as stored.
+        const auto live = liveSlot();
+        ParameterSnapshot blocks[2];
+        captureLiveState (blocks[live]);
+        {
+            const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+            copySnapshot (blocks[live], slotSnapshot[live]);
+            copySnapshot (slotSnapshot[1 - live], blocks[1 - live]);
+        }
+
+        for (int slot = 0; slot < 2; ++slot)
+            root.createNewChildElement ("STATE_" + slotLetter (slot))->addTextElement (blocks[slot].toBase64Encoding());
+
+        root.setAttribute ("pluginVersion", JucePlugin_VersionString);
+
+        const juce::String names[] { getSlotPresetName (0), getSlotPresetName (1) };
+        auto* ui = root.createNewChildElement ("UI");
+        ui->setAttribute ("presetAPath", names[0]);
+        ui->setAttribute ("presetBPath", names[1]);
+        ui->setAttribute ("presetA", names[0]);
+        ui->setAttribute ("presetB", names[1]);
+        ui->setAttribute ("dirtyA", slotDirty[0].load() ? 1 : 0);
+        ui->setAttribute ("dirtyB", slotDirty[1].load() ? 1 : 0);
+        ui->setAttribute ("hasBaselineA", slotHasBaseline[0].load (std::memory_order_relaxed) ? 1 : 0);
+        ui->setAttribute ("hasBaselineB", slotHasBaseline[1].load (std::memory_order_relaxed) ? 1 : 0);
+        ui->setAttribute ("baselineA01", baselineText (slotBaseline[0]));
+        ui->setAttribute ("baselineB01", baselineText (slotBaseline[1]));
+
+        copyXmlToBinary (root, destData);
     }
-
-    for (int slot = 0; slot < 2; ++slot)
-        root.createNewChildElement ("STATE_" + slotLetter (slot))->addTextElement (blocks[slot].toBase64Encoding());
-
-    root.setAttribute ("pluginVersion", JucePlugin_VersionString);
-
-    const juce::String names[] { getSlotPresetName (0), getSlotPresetName (1) };
-    auto* ui = root.createNewChildElement ("UI");
-    ui->setAttribute ("presetAPath", names[0]);
-    ui->setAttribute ("presetBPath", names[1]);
-    ui->setAttribute ("presetA", names[0]);
-    ui->setAttribute ("presetB", names[1]);
-    ui->setAttribute ("dirtyA", slotDirty[0].load() ? 1 : 0);
-    ui->setAttribute ("dirtyB", slotDirty[1].load() ? 1 : 0);
-    ui->setAttribute ("hasBaselineA", slotHasBaseline[0].load (std::memory_order_relaxed) ? 1 : 0);
-    ui->setAttribute ("hasBaselineB", slotHasBaseline[1].load (std::memory_order_relaxed) ? 1 : 0);
-    ui->setAttribute ("baselineA01", baselineText (slotBaseline[0]));
-    ui->setAttribute ("baselineB01", baselineText (slotBaseline[1]));
-
-    copyXmlToBinary (root, destData);
+    catch (...)
+    {
+        destData.reset();
+    }
 }
 
 void CindervaleVYXAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

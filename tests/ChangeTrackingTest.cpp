@@ -371,3 +371,29 @@ TEST_F (ChangeTracking, ConcurrentChangesSettleOnTheRecomputedFlags)
     EXPECT_EQ (liveMask(), settledMask);
 }
 } // namespace
+
+namespace
+{
+// Slot info that arrives for the live slot marked modified (a copy onto it, a restore) brings
+// no mask with it; the recompute it asks for rebuilds the mask, so undoing one change later
+// cannot clear the flag while another parameter still differs from the baseline.
+TEST_F (ChangeTracking, ModifiedSlotInfoForTheLiveSlotRebuildsItsMask)
+{
+    processor.takeSlotBaseline (0);
+    std::vector<float> baseline;
+    processor.getSlotBaseline (0, baseline);
+
+    setPlain (ParamIDs::inputGain, 6.0f);
+    setPlain (ParamIDs::toneTilt, 80.0f);
+    settle();
+
+    processor.slotModifiedMask[0] = 0; // what a slot arriving from elsewhere carries
+    processor.setSlotInfo (0, "Factory/Default", true, true, baseline);
+    EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return liveMask() == 0b11u; }));
+
+    setPlain (ParamIDs::inputGain, 0.0f);
+    settle();
+    EXPECT_TRUE (liveSlotModified());
+    EXPECT_EQ (liveMask(), 0b10u);
+}
+} // namespace

@@ -72,8 +72,11 @@ TEST (StateStress, AudioAutomationStateAndSlotsAtOnce)
 
     // The editor's side, on the message thread, with the pollers and change messages running.
     std::mt19937 editorRandom (3);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-    while (std::chrono::steady_clock::now() < end)
+    // At least 3 s of contention, and longer on a slow machine until every side has had its turns.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enoughWork = [&] { return blocks.load() > 10 && restores.load() > 2; };
+    while (std::chrono::steady_clock::now() < start + std::chrono::seconds (3)
+           || (! enoughWork() && std::chrono::steady_clock::now() < start + std::chrono::seconds (60)))
     {
         switch (editorRandom() % 6)
         {
