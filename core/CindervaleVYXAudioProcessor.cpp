@@ -28,8 +28,7 @@ CindervaleVYXAudioProcessor::CindervaleVYXAudioProcessor()
     setTrafoDrive (90.0f);
 
     // The default preset is applied before change tracking exists, so it marks nothing modified.
-    const auto defaultPreset = presetStore->resolvePresetFile ("Factory/Default");
-    if (defaultPreset != juce::File() && defaultPreset.existsAsFile())
+    if (const auto defaultPreset = presetStore->findExistingPresetFile ("Factory/Default"); defaultPreset != juce::File())
         presetStore->loadPresetFile (defaultPreset);
 
     setSlotPresetName (0, "Factory/Default");

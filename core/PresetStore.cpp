@@ -711,3 +711,9 @@ void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree
     for (const auto& child : tree)
         collectParamNodes (child, list);
 }
+
+juce::File PresetStore::findExistingPresetFile (const juce::String& name) const
+{
+    const auto file = resolvePresetFile (name);
+    return file != juce::File() && file.existsAsFile() ? file : juce::File();
+}

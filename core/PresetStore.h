@@ -63,6 +63,9 @@ public:
     // An empty file when the name is unusable; the result need not exist.
     juce::File resolvePresetFile (const juce::String& name) const;
 
+    // The file a preset name refers to when it exists as a file, else an empty file.
+    juce::File findExistingPresetFile (const juce::String& name) const;
+
     // Strict resolver for writing and deleting: only below "Factory/" or "User/" in the root.
     juce::File resolvePresetPath (const juce::String& name) const;
 

@@ -153,10 +153,7 @@ void CindervaleVYXAudioProcessor::setSlotInfo (int slot, const juce::String& nam
     slot = clampSlot (slot);
 
     const auto presetExists = [this] (const juce::String& presetName) {
-        if (presetStore == nullptr)
-            return false;
-        const auto file = presetStore->resolvePresetFile (presetName);
-        return file != juce::File() && file.existsAsFile();
+        return presetStore != nullptr && presetStore->findExistingPresetFile (presetName) != juce::File();
     };
 
     auto presetName = name.trim();
