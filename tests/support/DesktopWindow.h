@@ -1,0 +1,40 @@
+#pragma once
+
+#include "support/MessageLoop.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vyxtest
+{
+// Puts a component on the desktop (the tests run under Xvfb) as a real window with a peer,
+// brings it to front with keyboard focus and waits until it is showing. Fades, focus and
+// hit-testing through the peer only behave as in a host once this is done.
+// Removes the window again when it goes out of scope.
+class DesktopWindow
+{
+public:
+    explicit DesktopWindow (juce::Component& c) : component (c)
+    {
+        component.setVisible (true);
+        component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        component.toFront (true);
+        runMessageLoopUntil ([this] { return component.isShowing() && component.getPeer() != nullptr; }, 5000);
+        component.grabKeyboardFocus();
+        runMessageLoopFor (50);
+    }
+
+    ~DesktopWindow()
+    {
+        if (component.isOnDesktop())
+            component.removeFromDesktop();
+    }
+
+    juce::ComponentPeer* peer() const { return component.getPeer(); }
+
+    DesktopWindow (const DesktopWindow&) = delete;
+    DesktopWindow& operator= (const DesktopWindow&) = delete;
+
+private:
+    juce::Component& component;
+};
+} // namespace vyxtest
