@@ -1,6 +1,7 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "support/DesktopWindow.h"
 #include "support/MessageLoop.h"
+#include "ui/EmbeddedFonts.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/UiClock.h"
 
@@ -531,4 +532,32 @@ TEST (InteractiveSliderInlineEdit, DeletingTheKnobWithAFieldOpenOrALabelQueuedIs
     ASSERT_TRUE (vyxtest::runMessageLoopUntil ([&] { return ! knob->isEditing(); }, 5000));
     knob.reset(); // its closed label is still queued
     vyxtest::runMessageLoopFor (20);
+}
+
+TEST (InteractiveSliderInlineEdit, ValueFontFollowsTheKnobType)
+{
+    InlineEditRig rig;
+    struct Case
+    {
+        juce::var type;
+        juce::Typeface::Ptr expected;
+    };
+    for (const auto& c : { Case { "red", getJostBlackTypeface() }, Case { "orange", getJostBlackTypeface() },
+                           Case { {}, getJostBlackTypeface() }, Case { "Black", getJostBlackTypeface() },
+                           Case { "black", getMontserratMediumTypeface() },
+                           Case { "white", getMontserratMediumTypeface() } })
+    {
+        if (c.type.isVoid())
+            rig.knob.getProperties().remove ("knob_type");
+        else
+            rig.knob.getProperties().set ("knob_type", c.type);
+        rig.knob.setValueFontHeight (26.0f);
+        rig.doubleClick();
+        auto* label = rig.openLabel();
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->font.getTypefacePtr(), c.expected) << c.type.toString();
+        EXPECT_FLOAT_EQ (label->font.getHeight(), 26.0f);
+        EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, 36, 100, 28)) << "centred, one font height and 2 px";
+        rig.knob.dismissInlineEditor();
+    }
 }

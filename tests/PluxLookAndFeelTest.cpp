@@ -1,4 +1,5 @@
 #include "support/Screenshots.h"
+#include "ui/EmbeddedFonts.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/PluxLookAndFeel.h"
 
@@ -112,6 +113,17 @@ TEST (PluxLookAndFeel, UnknownWrongCaseOrMissingKnobTypeDrawsJuceArc)
     {
         EXPECT_FALSE (samePixels (paintSlider (lookAndFeel, 80, 80, 0.3, "red"), paintSlider (plain, 80, 80, 0.3, "red")));
     }
+}
+
+TEST (PluxLookAndFeel, EveryFontResolvesToAnEmbeddedTypeface)
+{
+    PluxLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("DejaVu Sans", 12.0f, juce::Font::plain)),
+               getMontserratMediumTypeface());
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (12.0f)), getMontserratMediumTypeface());
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Montserrat", 12.0f, juce::Font::bold)),
+               getMontserratBoldTypeface());
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font ("Jost", 12.0f, juce::Font::plain)), getJostBlackTypeface());
 }
 
 //==============================================================================
