@@ -1,5 +1,6 @@
 #include "ui/InteractiveSlider.h"
 
+#include "ui/EmbeddedFonts.h"
 #include "ui/UiClock.h"
 
 #include <charconv>
@@ -203,7 +204,9 @@ void InteractiveSlider::resetValueTextFade()
 //==============================================================================
 juce::Font InteractiveSlider::getValueFont() const
 {
-    return juce::Font (valueFontHeight);
+    const auto type = getProperties()["knob_type"].toString();
+    return type == "black" || type == "white" ? makeMontserratMediumFontNoFallback (valueFontHeight)
+                                              : makeJostFont (valueFontHeight);
 }
 
 void InteractiveSlider::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "ui/PluxLookAndFeel.h"
 
+#include "ui/EmbeddedFonts.h"
+
 #include "VyxResources.h"
 
 namespace
@@ -29,6 +31,7 @@ juce::Image loadKnobPicture (const char* resourceName)
 
 PluxLookAndFeel::PluxLookAndFeel()
 {
+    preloadEmbeddedTypefaces();
     for (const auto& picture : knobPictures)
         knobImages[picture.key] = loadKnobPicture (picture.resourceName);
 }
@@ -40,7 +43,10 @@ PluxLookAndFeel::~PluxLookAndFeel()
 
 juce::Typeface::Ptr PluxLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+    preloadEmbeddedTypefaces();
+    if (auto typeface = chooseEmbeddedTypeface (font))
+        return typeface;
+    return getMontserratMediumTypeface();
 }
 
 void PluxLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
