@@ -8,7 +8,9 @@
 #include "ui/BarButton.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/EphemeralOverlay.h"
+#include "ui/InteractiveSlider.h"
 #include "ui/LEDBar.h"
+#include "ui/PluxLookAndFeel.h"
 #include "ui/UiClock.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +33,9 @@ class GallerySection : public juce::Component
 {
 public:
     GallerySection (const juce::String& captionText, int contentWidth, int contentHeight)
-        : caption (captionText)
+        : caption (captionText), top (captionText.isEmpty() ? 0 : captionHeight)
     {
-        setSize (contentWidth, captionHeight + contentHeight);
+        setSize (contentWidth, top + contentHeight);
     }
 
     // Places a widget at a position inside the content area (below the caption).
@@ -42,7 +44,7 @@ public:
     {
         auto& ref = *widget;
         addAndMakeVisible (ref);
-        ref.setBounds (bounds.translated (0, captionHeight));
+        ref.setBounds (bounds.translated (0, top));
         owned.push_back (std::move (widget));
         return ref;
     }
@@ -50,17 +52,20 @@ public:
     // A small label under or beside a widget.
     void label (const juce::String& text, juce::Rectangle<int> bounds, juce::Justification j = juce::Justification::centred)
     {
-        labels.push_back ({ text, bounds.translated (0, captionHeight), j });
+        labels.push_back ({ text, bounds.translated (0, top), j });
         repaint();
     }
 
     void paint (juce::Graphics& g) override
     {
-        g.setColour (captionColour);
-        g.setFont (makeMontserratBoldFont (12.0f).withExtraKerningFactor (0.12f));
-        g.drawText (caption, 0, 0, getWidth(), 16, juce::Justification::centredLeft, false);
-        g.setColour (captionColour.withAlpha (0.25f));
-        g.fillRect (0, 19, getWidth(), 1);
+        if (top > 0)
+        {
+            g.setColour (captionColour);
+            g.setFont (makeMontserratBoldFont (12.0f).withExtraKerningFactor (0.12f));
+            g.drawText (caption, 0, 0, getWidth(), 16, juce::Justification::centredLeft, false);
+            g.setColour (captionColour.withAlpha (0.25f));
+            g.fillRect (0, 19, getWidth(), 1);
+        }
 
         g.setFont (makeMontserratMediumFont (12.0f));
         for (const auto& l : labels)
@@ -79,9 +84,38 @@ private:
     };
 
     juce::String caption;
+    int top;
     std::vector<std::unique_ptr<juce::Component>> owned;
     std::vector<Label> labels;
 };
+
+// Sections one above the other, as one column of a row.
+std::unique_ptr<GallerySection> column (std::vector<std::unique_ptr<GallerySection>> sections)
+{
+    auto width = 0, height = 0;
+    for (auto& s : sections)
+    {
+        width = juce::jmax (width, s->getWidth());
+        height += s->getHeight() + rowGap;
+    }
+    auto stack = std::make_unique<GallerySection> (juce::String(), width, juce::jmax (0, height - rowGap));
+    auto y = 0;
+    for (auto& s : sections)
+    {
+        const auto h = s->getHeight();
+        stack->place (std::move (s), { 0, y, width, h });
+        y += h + rowGap;
+    }
+    return stack;
+}
+
+template <typename... Sections>
+std::vector<std::unique_ptr<GallerySection>> sections (Sections... items)
+{
+    std::vector<std::unique_ptr<GallerySection>> list;
+    (list.push_back (std::move (items)), ...);
+    return list;
+}
 
 // The sheet: rows of sections on a dark ground like the window's.
 class GallerySheet : public juce::Component
@@ -366,6 +400,63 @@ std::unique_ptr<GallerySection> overlays (GalleryClock& clock)
     return section;
 }
 
+// Every knob type at the start, the middle and the end of its range, showing its value text as
+// it does while the knob is handled.
+void showValueText (InteractiveSlider& knob)
+{
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob,
+                                  now, centre, now, 1, false);
+    knob.mouseDown (press);
+    knob.mouseUp (press.withNewPosition (centre));
+}
+
+struct KnobType
+{
+    const char* type;
+    const char* caption;
+    int size;
+    float valueFontHeight;
+    juce::Colour valueColour;
+    double minimum, maximum;
+};
+
+const KnobType knobTypes[] = {
+    { "red", "TUBE  (red)", 128, 26.0f, juce::Colours::white, 0.0, 100.0 },
+    { "orange", "TAPE  (orange)", 128, 26.0f, juce::Colours::white, 0.0, 100.0 },
+    { "black", "INPUT  (black)", 64, 14.0f, juce::Colours::white, -24.0, 24.0 },
+    { "white", "TONE  (white)", 64, 14.0f, juce::Colours::black, 0.0, 100.0 },
+};
+
+std::unique_ptr<GallerySection> knobs (const KnobType& kind, juce::LookAndFeel& lookAndFeel)
+{
+    const auto gap = kind.size > 64 ? 20 : 28;
+    const auto cell = kind.size + gap;
+    auto section = std::make_unique<GallerySection> (kind.caption, 3 * cell - gap, kind.size + 26);
+    const double positions[] = { 0.0, 0.5, 1.0 };
+    const char* positionNames[] = { "0", "0.5", "1" };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto knob = std::make_unique<InteractiveSlider>();
+        knob->setLookAndFeel (&lookAndFeel);
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob->getProperties().set ("knob_type", kind.type);
+        knob->setValueFontHeight (kind.valueFontHeight);
+        knob->setColour (juce::Slider::textBoxTextColourId, kind.valueColour);
+        knob->setRange (kind.minimum, kind.maximum);
+        knob->textFromValueFunction = [] (double v) { return juce::String (v, 2); };
+        knob->setValue (knob->proportionOfLengthToValue (positions[i]), juce::dontSendNotification);
+
+        auto& placed = section->place (std::move (knob), { i * cell, 0, kind.size, kind.size });
+        showValueText (placed);
+        section->label (positionNames[i], { i * cell - 10, kind.size + 6, kind.size + 20, 16 });
+    }
+    return section;
+}
+
 juce::Image render (juce::Component& sheet)
 {
     return sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 1.0f);
@@ -375,24 +466,14 @@ TEST (WidgetGallery, PaintsEveryWidgetInEveryStateIntoOnePicture)
 {
     GalleryClock clock;
     MeterSection meters;
+    PluxLookAndFeel knobLookAndFeel; // outlives the sheet and its knobs
     GallerySheet sheet;
 
-    {
-        std::vector<std::unique_ptr<GallerySection>> row;
-        row.push_back (topBar (clock));
-        sheet.addRow (std::move (row));
-    }
-    {
-        std::vector<std::unique_ptr<GallerySection>> row;
-        row.push_back (buttonGrid (clock));
-        row.push_back (meters.build());
-        sheet.addRow (std::move (row));
-    }
-    {
-        std::vector<std::unique_ptr<GallerySection>> row;
-        row.push_back (overlays (clock));
-        sheet.addRow (std::move (row));
-    }
+    sheet.addRow (sections (topBar (clock)));
+    sheet.addRow (sections (column (sections (buttonGrid (clock), overlays (clock))), meters.build()));
+    sheet.addRow (sections (knobs (knobTypes[0], knobLookAndFeel), knobs (knobTypes[1], knobLookAndFeel)));
+    sheet.addRow (sections (knobs (knobTypes[2], knobLookAndFeel), knobs (knobTypes[3], knobLookAndFeel)));
+    // Dialogs come in as a row of their own here.
 
     const auto image = render (sheet);
     ASSERT_TRUE (image.isValid());
