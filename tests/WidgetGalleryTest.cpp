@@ -109,6 +109,26 @@ std::unique_ptr<GallerySection> column (std::vector<std::unique_ptr<GallerySecti
     return stack;
 }
 
+// Sections side by side, as one cell of a row or a column.
+std::unique_ptr<GallerySection> besideEachOther (std::vector<std::unique_ptr<GallerySection>> sections)
+{
+    auto width = 0, height = 0;
+    for (auto& s : sections)
+    {
+        width += s->getWidth() + sectionGap;
+        height = juce::jmax (height, s->getHeight());
+    }
+    auto strip = std::make_unique<GallerySection> (juce::String(), juce::jmax (0, width - sectionGap), height);
+    auto x = 0;
+    for (auto& s : sections)
+    {
+        const auto w = s->getWidth();
+        strip->place (std::move (s), { x, 0, w, s->getHeight() });
+        x += w + sectionGap;
+    }
+    return strip;
+}
+
 template <typename... Sections>
 std::vector<std::unique_ptr<GallerySection>> sections (Sections... items)
 {
@@ -354,6 +374,30 @@ struct MeterSection
     }
 };
 
+// Four menu-item rows stacked into one rounded block, as the A/B state menu builds them, with the
+// pointer on one row and pasting unavailable.
+std::unique_ptr<GallerySection> menuRows (GalleryClock& clock)
+{
+    auto section = std::make_unique<GallerySection> ("MENU ROWS", 160, 128);
+    const struct { const char* text; bool top, bottom; } rows[] = {
+        { "Copy A to B", true, false }, { "Copy state", false, false }, { "Paste state", false, false },
+        { "Reset to default", false, true },
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& row = section->place (makeButton (Style::menuItem, rows[i].text, 18.0f), { 0, i * 32, 160, 32 });
+        row.setLightText (true);
+        row.setTextJustification (juce::Justification::centredLeft);
+        row.setTextIndent (16);
+        row.setRoundedCorners (rows[i].top, rows[i].top, rows[i].bottom, rows[i].bottom);
+        if (i == 1)
+            clock.hover (row);
+        if (i == 2)
+            row.setEnabled (false);
+    }
+    return section;
+}
+
 // The overlays at their peak: a click flash over a button, the A/B pulse, the bypass dimmer.
 std::unique_ptr<GallerySection> overlays (GalleryClock& clock)
 {
@@ -470,7 +514,8 @@ TEST (WidgetGallery, PaintsEveryWidgetInEveryStateIntoOnePicture)
     GallerySheet sheet;
 
     sheet.addRow (sections (topBar (clock)));
-    sheet.addRow (sections (column (sections (buttonGrid (clock), overlays (clock))), meters.build()));
+    sheet.addRow (sections (column (sections (buttonGrid (clock), besideEachOther (sections (overlays (clock), menuRows (clock))))),
+                            meters.build()));
     sheet.addRow (sections (knobs (knobTypes[0], knobLookAndFeel), knobs (knobTypes[1], knobLookAndFeel)));
     sheet.addRow (sections (knobs (knobTypes[2], knobLookAndFeel), knobs (knobTypes[3], knobLookAndFeel)));
     // Dialogs come in as a row of their own here.
