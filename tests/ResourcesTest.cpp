@@ -89,3 +89,20 @@ TEST (Resources, KnobPicturesAreTransparentSquaresWithThePointerStraightUp)
         EXPECT_NEAR (left, bottom, 0.1f) << knob.name << " shading turns with the knob";
     }
 }
+
+TEST (Resources, BackgroundIsAnOpaquePictureAtTwiceTheWindowSize)
+{
+    int size = 0;
+    const auto* data = findData ("VYX_BG_png", size);
+    ASSERT_NE (data, nullptr);
+    EXPECT_EQ (originalFileName ("VYX_BG_png"), "VYX_BG.png");
+    const auto image = juce::PNGImageFormat::loadFrom (data, (size_t) size);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1504);
+    EXPECT_EQ (image.getHeight(), 768);
+    EXPECT_TRUE (image.hasAlphaChannel());
+    // The window paints nothing under it: every pixel must cover.
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << x << ", " << y;
+}
