@@ -1,20 +1,324 @@
 #pragma once
 
+#include "core/MessageThreadPoller.h"
+#include "editor/PresetList.h"
+#include "ui/AaxAutomationEditor.h"
+#include "ui/BarButton.h"
+#include "ui/EmbeddedDialogHost.h"
+#include "ui/EphemeralOverlay.h"
+#include "ui/InfoPanel.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/LEDBar.h"
+#include "ui/PluxLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CindervaleVYXAudioProcessor;
+class PresetStore;
 
-// The plug-in window, 752 x 384.
-class CindervaleVYXAudioProcessorEditor : public juce::AudioProcessorEditor
+//==============================================================================
+// The invisible button over the logo that opens and closes the info panel. Its highlight
+// fades in and out over 250 ms; the look-and-feel reads hoverAmount to paint it.
+class InfoPanelToggleHitbox : public juce::TextButton,
+                              private juce::Timer
+{
+public:
+    InfoPanelToggleHitbox();
+    ~InfoPanelToggleHitbox() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    void setHoverTarget (float target);
+    float getHoverAmount() const noexcept { return hoverAmount; }
+
+    static constexpr int hoverFadeMs = 250;
+
+private:
+    void timerCallback() override;
+
+    float hoverAmount = 0.0f;
+    float hoverFrom = 0.0f;
+    float hoverTo = 0.0f;
+    juce::uint32 hoverStartMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelToggleHitbox)
+};
+
+// The full-window catcher behind the open info panel: a click anywhere else closes the panel,
+// and nothing under the catcher receives that click.
+class InfoPanelClickAwayOverlay : public juce::Component
+{
+public:
+    InfoPanelClickAwayOverlay();
+
+    std::function<void()> onMouseDown;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override {}
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoPanelClickAwayOverlay)
+};
+
+// Background, text and hover colours of a palette-style BarButton, applied together.
+struct ButtonPalette
+{
+    juce::uint32 background;
+    juce::uint32 text;
+    juce::uint32 hover;
+};
+
+ButtonPalette toggleButtonPalette (bool on) noexcept;
+ButtonPalette shortcutsButtonPalette (bool on) noexcept;
+ButtonPalette clipModePalette (int index) noexcept;
+
+// Millisecond deadlines on JUCE's 32-bit counter, which wraps after 49.7 days: a deadline is
+// compared through the signed difference, and 0 stands for "no deadline".
+namespace EditorDeadline
+{
+// True while now lies before the deadline (and the deadline is set).
+inline bool isAhead (juce::uint32 now, juce::uint32 deadline) noexcept
+{
+    return deadline != 0 && static_cast<juce::int32> (deadline - now) > 0;
+}
+
+// The deadline now + ms, never 0 (which means none) and at least now + 1.
+inline juce::uint32 after (juce::uint32 now, int ms) noexcept
+{
+    const auto target = now + static_cast<juce::uint32> (juce::jmax (1, ms));
+    return target != 0 ? target : 1u;
+}
+
+// Raises the stored deadline to target; a later deadline already stored stays. Wait-free
+// enough for any thread: it retries only while another thread moves the same deadline.
+inline void raise (std::atomic<juce::uint32>& deadline, juce::uint32 now, juce::uint32 target) noexcept
+{
+    auto current = deadline.load();
+    while (! (isAhead (now, current) && static_cast<juce::int32> (current - target) >= 0))
+        if (deadline.compare_exchange_weak (current, target))
+            return;
+}
+} // namespace EditorDeadline
+
+// The editor's command identifiers: keyboard shortcuts arrive as these commands.
+namespace EditorCommandId
+{
+enum : int
+{
+    editorCommandBase = 0xA7E0,
+    toggleAdvancedPanel = 0xA7E1,
+    switchSlot = 0xA7E2,
+    toggleBypass = 0xA7E3,
+    copySlot = 0xA7E4,
+    toggleTrafo = 0xA7E5,
+    togglePresetMenu = 0xA7EA,
+    nextPreset = 0xA7EB,
+    previousPreset = 0xA7EC
+};
+} // namespace EditorCommandId
+
+//==============================================================================
+// The plug-in window, 752 x 384. It owns every widget, binds the knobs and toggles to the
+// parameters, mirrors the processor's A/B slot state for the preset display and tears itself
+// down in a fixed order so that no timer, listener or callback reaches a half-destroyed editor.
+class CindervaleVYXAudioProcessorEditor : public morAaxAutomation::Editor,
+                                          public juce::Button::Listener,
+                                          public juce::ChangeListener,
+                                          public juce::ComponentListener,
+                                          public juce::AudioProcessorValueTreeState::Listener,
+                                          public juce::AsyncUpdater,
+                                          public MorDialog::DialogHostRegistry
 {
 public:
     explicit CindervaleVYXAudioProcessorEditor (CindervaleVYXAudioProcessor& processor);
     ~CindervaleVYXAudioProcessorEditor() override;
 
-    void paint (juce::Graphics& g) override;
+    static constexpr int editorWidth = 752;
+    static constexpr int editorHeight = 384;
+    static constexpr int numTracked = 11;
+
+    //==============================================================================
+    // juce::Component
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void handleCommandMessage (int commandId) override;
+
+    // juce::Button::Listener
+    void buttonClicked (juce::Button*) override;
+
+    // The processor's change message: slot, dirty-flag and state changes.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The call-out boxes the editor opens.
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
+
+    // Any thread, the audio thread included: no lock, no allocation, no message.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Run by the poller on the message thread; never triggered as an asynchronous update.
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    // Panels and stacking
+    void toggleInfoPanel();
+    void toggleAdvancedPanel();
+    void toggleHiddenPanel();
+    void restackOverlays();
+
+    // The in-window dialog framework registers every dialog host it shows over the editor and
+    // unregisters it when its closing fade has ended.
+    void registerDialogHost (juce::Component* host) override;
+    void unregisterDialogHost (juce::Component* host) override;
+
+    //==============================================================================
+    // Refresh from the processor
+    void resyncBypassView();
+    void refreshClipModeButton();
+    void refreshToggleButtons();
+    void refreshShortcutsButton();
+    void refreshPresetDisplay();
+    void extendHoldOff (int ms);
+    int getClipModeIndex() const;
+    static void applyButtonPalette (BarButton& button, const ButtonPalette& palette);
+
+    //==============================================================================
+    // Buttons, commands and keyboard
+
+    // True while the focused component, or one of its parents, is a text field.
+    static bool isTextEntryFocused();
+    bool shortcutsEnabled() const noexcept;
+
+    //==============================================================================
+    // Preset list
+    void rescanPresets();
+
+    //==============================================================================
+    // A/B in the editor
+    void refreshSlotView (int slot);
+    void syncSlotFromProcessor (int slot);
+    void showStateMenu (int slot, juce::Component& anchor);
+    void closeStateMenu();
+    void flashSlotButton (int slot);
+    void flashButton (juce::Component& button, float strength);
+
+    //==============================================================================
+    // Preset browser
+    void showPresetMenu();
+    void closePresetMenu();
+    void togglePresetMenu();
+    bool isPresetMenuReopenBlocked() const;
+    void blockPresetMenuReopen();
+    void clearMenuHoverLock();
+    void updateTopBarHover();
+
+    //==============================================================================
+    // Preset flows
+    void loadPreset (const juce::String& presetPath);
 
 private:
+    friend struct EditorInternals; // the tests' view of the editor's state
+
+    void addMainKnob (InteractiveSlider& knob, const juce::String& knobType, float fontHeight);
+    void addAdvancedKnob (InteractiveSlider& knob, const juce::String& knobType, float fontHeight);
+    void addHiddenPanelKnob (InteractiveSlider& knob, const juce::String& knobType, float fontHeight);
+    void addKnob (juce::Component& parent, InteractiveSlider& knob, const juce::String& knobType, float fontHeight,
+                  juce::Colour valueTextColour);
+    void addParameterToggleButton (BarButton& button, const char* parameterId,
+                                   std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>& attachment);
+    void addTopBarButton (BarButton& button, bool clickingTogglesState);
+    void hideClickAwayIfInfoClosed();
+    void onClickAway();
+    void showPanelWithFade (juce::Component& panel);
+    void hidePanelWithFade (juce::Component& panel);
+    void bringDialogHostToFront (juce::Component& host);
+    void refreshSlotButtons();
+    void switchToSlot (int target);
+    void flipParameterInGesture (const char* parameterId);
+    void stepPreset (int direction);
+    void takeSlotStateFromProcessor (int slot);
+    int liveSlot() const noexcept;
+
+    //==============================================================================
+    Morvane::rt::MessageThreadPoller poller;
+
+    juce::String slotNameMirror[2] { "Default", "Default" };
+    std::atomic<bool> slotModifiedMirror[2] {};
+    std::atomic<float> slotBaselineMirror[2][numTracked] {};
+    std::atomic<bool> slotHasBaselineMirror[2] {};
+    std::vector<juce::String> trackedIds;
+    std::unordered_map<juce::String, int> trackedIndex;
+    std::atomic<juce::uint32> holdOffUntil { 0 };
+
     CindervaleVYXAudioProcessor& audioProcessor;
+    PluxLookAndFeel pluxLookAndFeel;
+    juce::Image backgroundImage;
+    PresetStore* presetStore = nullptr;
+    std::vector<PresetEntry> presetEntries;
+    bool presetEntriesScanned = false;
+    std::map<juce::String, bool> folderExpansion;
+
+    std::atomic<bool> displayPending { false };
+    std::atomic<bool> bypassPending { false };
+    std::atomic<bool> togglesPending { false };
+    std::atomic<bool> clipModePending { false };
+    std::atomic<bool> bypassOnState { false };
+
+    int dialogCount = 0;
+    juce::Component::SafePointer<juce::Component> topDialogHost;
+    std::vector<juce::WeakReference<juce::Component>> dialogHosts;
+
+    InteractiveSlider tubeMixKnob, tapeMixKnob, inputGainKnob, toneTiltKnob, outputGainKnob, lowCutKnob, globalMixKnob,
+        highCutKnob;
+
+    juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
+    juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
+    juce::uint32 presetMenuReopenBlockedUntil = 0;
+
+    std::unique_ptr<juce::KeyListener> keyListener;
+    std::unique_ptr<juce::LookAndFeel> calloutLookAndFeel;
+    std::unique_ptr<juce::LookAndFeel> hitboxLookAndFeel;
+
+    // Set first thing by the destructor; late callbacks on any thread read it.
+    std::atomic<bool> closing { false };
+
+    BarButton presetDisplay, prevPresetButton, nextPresetButton, slotAButton, slotBButton, advancedButton, bypassButton;
+    InfoPanel infoPanel;
+    InfoPanelToggleHitbox infoHitbox;
+    InfoPanelClickAwayOverlay infoClickAway;
+    InfoPanel advancedPanel, hiddenPanel;
+    BarButton manualButton, websiteButton, shortcutsButton, clipModeButton, trafoButton, toneOrderButton, v3Button,
+        tanh27Button;
+
+    InteractiveSlider v3AmountKnob;
+    juce::Label v3AmountLabel;
+    InteractiveSlider trafoDriveKnob;
+    juce::Label trafoDriveLabel;
+
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 8> sliderAttachments;
+    juce::Label lowCutLabel, mixLabel, highCutLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment, trafoAttachment,
+        toneOrderAttachment;
+
+    EphemeralOverlay bypassDimmer, presetFlashOverlay, clickFlashOverlay;
+    bool lastBypassApplied = false;
+    LEDBar outputMeter;
+    juce::Label versionLabel;
+    juce::ComponentAnimator animator;
+    bool hiddenPanelOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CindervaleVYXAudioProcessorEditor)
 };
