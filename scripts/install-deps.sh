@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-sourc
           libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev)
 for option in "$@"; do
     case "$option" in
-        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox) ;;
+        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev) ;;
         # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
         --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;
     esac
