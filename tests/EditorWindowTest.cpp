@@ -275,6 +275,32 @@ TEST_F (EditorOnDesktop, TypingIntoADialogWhileTheHostAutomatesBypassStaysInTheF
     editor->unregisterDialogHost (&host);
 }
 
+TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
+{
+    const auto press = [this] (juce::juce_wchar c) {
+        window->peer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    };
+
+    press ('A');
+    EXPECT_FALSE (processor.isStateA.load());
+    EXPECT_TRUE (Internals::slotButton (*editor, 1).isActive());
+    press ('i');
+    EXPECT_TRUE (Internals::advancedPanel (*editor).isVisible());
+    EXPECT_EQ (Internals::advancedButton (*editor).getButtonText(), "-");
+    press ('m');
+    EXPECT_LT (parameter (ParamIDs::trafoOn).getValue(), 0.5f); // Default has the transformer on
+
+    // SHORTCUTS off: letters do nothing, but g still shows the hidden panel.
+    Internals::shortcutsButton (*editor).triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! processor.uiShortcutsEnabled.load(); }));
+    press ('a');
+    EXPECT_FALSE (processor.isStateA.load());
+    press ('g');
+    EXPECT_TRUE (Internals::hiddenPanel (*editor).isVisible());
+    press ('G');
+    EXPECT_FALSE (Internals::hiddenPanel (*editor).isVisible());
+}
+
 TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
