@@ -7,6 +7,7 @@
 #include "ui/UiClock.h"
 
 #include "support/DesktopWindow.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,15 @@ class DialogFixture : public ::testing::Test
 public:
     struct WhitePanel : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::white);
+            // Something to see under the dimming in the pictures, away from the corner the tests read.
+            g.setColour (juce::Colour (0xff4c4c4cu));
+            g.fillRect (40, 40, 200, 300);
+            g.setColour (juce::Colour (0xffec5a37u));
+            g.fillRoundedRectangle (560.0f, 40.0f, 140.0f, 34.0f, 12.0f);
+        }
         bool keyPressed (const juce::KeyPress&) override { ++keysReachingParent; return false; }
         int keysReachingParent = 0;
     };
@@ -646,6 +655,29 @@ TEST_F (DialogFixture, ReturnHookReplacesTheFieldsOwnReturn)
     EXPECT_EQ (hooks, 1);
     EXPECT_EQ (ownReturns, 1);
     parent.removeChildComponent (&field);
+}
+
+// Both dialogs at full size over the focused window, the name field showing its focus outline.
+TEST_F (DialogFixture, WritesAPictureOfBothDialogsAtFullSize)
+{
+    MorDialog::showConfirmDialog (&parent, "Preset not loaded", "We couldn't load this preset. Please try again.", "", "", {});
+    advance (250);
+    const auto confirm = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+    for (auto* host : transitionHosts())
+        delete host;
+
+    MorDialog::showPresetNameDialog (&parent, "Save Preset", "Enter a name for your preset.", "Warm Tape", {});
+    advance (250);
+    ASSERT_TRUE (topContent<MorDialog::PresetNameContent>()->nameEditor.hasKeyboardFocus (false));
+    const auto name = parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
+
+    juce::Image sheet (juce::Image::ARGB, parent.getWidth(), 2 * parent.getHeight(), true);
+    {
+        juce::Graphics g (sheet);
+        g.drawImageAt (confirm, 0, 0);
+        g.drawImageAt (name, 0, parent.getHeight());
+    }
+    EXPECT_TRUE (vyxtest::saveScreenshot (sheet, "dialog-gallery").existsAsFile());
 }
 
 TEST (DialogLookAndFeels, EveryFontIsDrawnInAnEmbeddedTypeface)
