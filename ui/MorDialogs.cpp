@@ -192,7 +192,8 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, s
     host->setLookAndFeel (&content->dialogLookAndFeel);
 
     auto& field = content->nameEditor;
-    field.grabKeyboardFocus();
+    if (field.isShowing())
+        field.grabKeyboardFocus();
     field.setCaretPosition (0);
     field.setHighlightedRegion ({ 0, field.getTotalNumChars() });
     content->onReturn = [sink] { sink (1); };
