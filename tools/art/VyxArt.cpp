@@ -278,19 +278,20 @@ void drawKnobSeat (juce::Graphics& g, const KnobPlace& place)
 
     // Scale: ticks over the knob's travel, the ends and the centre longer.
     const int ticks = big ? 11 : 7;
-    const auto tickInner = cupRadius + (big ? 5.0f : 4.0f);
+    // Kept tight to the cup: the two big knobs stand only 32 px apart.
+    const auto tickInner = cupRadius + (big ? 3.5f : 3.0f);
     for (int i = 0; i < ticks; ++i)
     {
         const auto t = (float) i / (float) (ticks - 1);
         const auto angle = rotaryStart + t * (rotaryEnd - rotaryStart);
         const bool major = i == 0 || i == ticks - 1 || i == ticks / 2;
-        const auto length = major ? (big ? 7.0f : 5.0f) : (big ? 4.0f : 3.0f);
+        const auto length = major ? (big ? 6.0f : 4.5f) : (big ? 3.5f : 2.5f);
         const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
         g.setColour (Palette::lightText.withAlpha (major ? 0.55f : 0.28f));
         g.drawLine ({ centre + direction * tickInner, centre + direction * (tickInner + length) }, big ? 1.5f : 1.25f);
     }
 
-    const auto fontHeight = big ? 12.0f : 10.0f;
+    const auto fontHeight = big ? 12.5f : 10.5f;
     const auto captionTop = place.bounds.getBottom() + (big ? 7.0f : 5.0f);
     drawCentredText (g, place.caption, captionFont (fontHeight),
                      { place.bounds.getX() - 20.0f, captionTop, place.bounds.getWidth() + 40.0f, fontHeight + 2.0f },
