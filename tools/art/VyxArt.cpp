@@ -7,7 +7,7 @@
 //     build/release/tools/art/vyx_art resources/images build/release/art
 //
 // The first argument is where the five PNGs go, the second where the mock-ups go
-// (window-100.png, window-200.png, knobs-100.png, knobs-200.png). The output is the same on every
+// (window-100.png, window-200.png, window-panels-100.png, knobs-100.png, knobs-200.png). The output is the same on every
 // run: the texture noise comes from a fixed seed. Text is set in the embedded typefaces.
 //
 // The art follows the window's fixed layout (752 x 384, drawn at twice that size) and one light
@@ -16,6 +16,7 @@
 // from the top left (each knob's cup, its shadow, the tick marks) is in the background.
 
 #include "ui/EmbeddedFonts.h"
+#include "ui/PanelPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -467,6 +468,29 @@ juce::Image drawWindowMockup (const juce::Image& background, const std::vector<j
     return image;
 }
 
+// The window with the info and advanced panels open over the art, as glass panels of the painter.
+juce::Image drawPanelsMockup (const juce::Image& window)
+{
+    auto image = window.createCopy();
+    juce::Graphics g (image);
+    auto style = defaultPanelStyle();
+    style.cornerRadius = 12.0f;
+    for (const auto& bounds : { juce::Rectangle<float> (8, 72, 240, 288), juce::Rectangle<float> (504, 72, 240, 296) })
+    {
+        paintPanel (g, bounds, style);
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto button = juce::Rectangle<float> (bounds.getX() + 56.0f, bounds.getY() + (bounds.getX() < 100 ? 152.0f : 24.0f) + 40.0f * (float) i, 128.0f, 32.0f);
+            g.setColour (Palette::buttonBase);
+            g.fillRoundedRectangle (button, 12.0f);
+            g.setColour (juce::Colours::white);
+            g.setFont (makeMontserratMediumFont (14.0f));
+            g.drawText (juce::StringArray { "MANUAL", "WEBSITE", "SHORTCUTS" }[i], button, juce::Justification::centred, false);
+        }
+    }
+    return image;
+}
+
 // Each knob at three positions on the window's own background colour, at 100 % and 200 %.
 juce::Image drawKnobSheet (const std::vector<juce::Image>& knobs, int scale)
 {
@@ -526,7 +550,9 @@ int main (int argc, char** argv)
     const auto background = drawBackground();
     ok = writePng (background, resourceFolder.getChildFile ("VYX_BG.png")) && ok;
 
-    ok = writePng (drawWindowMockup (background, knobs, 1), mockupFolder.getChildFile ("window-100.png")) && ok;
+    const auto window = drawWindowMockup (background, knobs, 1);
+    ok = writePng (window, mockupFolder.getChildFile ("window-100.png")) && ok;
+    ok = writePng (drawPanelsMockup (window), mockupFolder.getChildFile ("window-panels-100.png")) && ok;
     ok = writePng (drawWindowMockup (background, knobs, 2), mockupFolder.getChildFile ("window-200.png")) && ok;
     ok = writePng (drawKnobSheet (knobs, 1), mockupFolder.getChildFile ("knobs-100.png")) && ok;
     ok = writePng (drawKnobSheet (knobs, 2), mockupFolder.getChildFile ("knobs-200.png")) && ok;
