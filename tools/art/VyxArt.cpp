@@ -21,7 +21,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -329,7 +328,7 @@ void drawFaceplate (juce::Graphics& g)
     // Lit top-left edge, shaded bottom-right edge.
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.13f), plate.getX(), plate.getY(),
                                              juce::Colours::white.withAlpha (0.0f), plate.getX() + 120.0f, plate.getBottom(), false));
-    g.strokePath (outline, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (0.0f, 0.0f));
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
 
     // A groove that sets the meter apart from the knobs.
     const float x = 580.0f, top = 104.0f, bottom = 344.0f;
