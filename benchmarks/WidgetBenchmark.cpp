@@ -1,5 +1,6 @@
 #include "ui/BarButton.h"
 #include "ui/EphemeralOverlay.h"
+#include "ui/InfoPanel.h"
 #include "ui/LEDBar.h"
 
 #include <benchmark/benchmark.h>
@@ -105,4 +106,14 @@ void BM_EphemeralOverlay_Paint (benchmark::State& state)
     paintOnce (state, overlay);
 }
 BENCHMARK (BM_EphemeralOverlay_Paint)->Unit (benchmark::kMicrosecond);
+
+// After the first paint the panel's two shadow images come from the cache.
+void BM_InfoPanel_Paint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    InfoPanel panel;
+    panel.setSize (240, 288);
+    paintOnce (state, panel);
+}
+BENCHMARK (BM_InfoPanel_Paint)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -185,41 +185,48 @@ TEST (InteractiveSliderDisplay, EveryTwoDecimalInputArrivesExactly)
 
 TEST (InteractiveSliderDisplay, ParsingIgnoresTheCommaDecimalLocaleOfTheHost)
 {
-    // A comma-decimal locale, built for this test when none is installed.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vyx-locale");
-    folder.createDirectory();
-    const auto localeName = "de_DE.UTF-8";
-    bool haveLocale = std::setlocale (LC_NUMERIC, localeName) != nullptr;
-    if (! haveLocale)
+    // A comma-decimal locale, built for this test when none is installed; the C locale and the
+    // folder are put back whatever happens.
+    struct CommaLocale
     {
-        juce::ChildProcess localedef;
-        if (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8",
-                                                 folder.getChildFile (localeName).getFullPathName() },
-                             0))
-        {
-            localedef.waitForProcessToFinish (60000);
-            ::setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
-            haveLocale = std::setlocale (LC_NUMERIC, localeName) != nullptr;
-        }
-    }
-    if (! haveLocale)
-        GTEST_SKIP() << "no comma-decimal locale can be set on this machine";
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("vyx-locale", {}, false);
+        bool active = false;
 
-    EXPECT_EQ (std::strtod ("1.5", nullptr), 1.0) << "the locale really reads a comma as the decimal point";
+        CommaLocale()
+        {
+            const auto* name = "de_DE.UTF-8";
+            active = std::setlocale (LC_NUMERIC, name) != nullptr;
+            if (active || ! folder.createDirectory())
+                return;
+            juce::ChildProcess localedef;
+            const juce::StringArray command { "localedef", "-i", "de_DE", "-f", "UTF-8",
+                                              folder.getChildFile (name).getFullPathName() };
+            if (localedef.start (command, 0) && localedef.waitForProcessToFinish (60000))
+            {
+                ::setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+                active = std::setlocale (LC_NUMERIC, name) != nullptr;
+            }
+        }
+
+        ~CommaLocale()
+        {
+            std::setlocale (LC_NUMERIC, "C");
+            ::unsetenv ("LOCPATH");
+            folder.deleteRecursively();
+        }
+    };
+
+    const CommaLocale locale;
+    if (! locale.active)
+        GTEST_SKIP() << "no comma-decimal locale can be set on this machine";
+    ASSERT_EQ (std::strtod ("1.5", nullptr), 1.0) << "the C library really reads only a comma as the decimal point";
 
     InteractiveSlider knob;
     configure (knob, 0, 100, false, false);
-    const auto pointValue = knob.getValueFromText ("1.5");
-    const auto commaValue = knob.getValueFromText ("1,5");
-    const auto shown = knob.getTextFromValue (2.5);
-
-    std::setlocale (LC_NUMERIC, "C");
-    ::unsetenv ("LOCPATH");
-    folder.deleteRecursively();
-
-    EXPECT_EQ (pointValue, 1.5);
-    EXPECT_EQ (commaValue, 1.5);
-    EXPECT_EQ (shown, "2.50");
+    EXPECT_EQ (knob.getValueFromText ("1.5"), 1.5);
+    EXPECT_EQ (knob.getValueFromText ("1,5"), 1.5);
+    EXPECT_EQ (knob.getTextFromValue (2.5), "2.50");
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "ui/EphemeralOverlay.h"
+#include "ui/InfoPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -185,5 +186,39 @@ TEST_F (EphemeralOverlayTest, FillFollowsTheCornerSettings)
     EXPECT_EQ (cornerAlpha(), 255);
     overlay.setRoundedCorners (false, true, false, false);
     EXPECT_EQ (cornerAlpha(), 255) << "top-left square, the others rounded";
+}
+
+//==============================================================================
+// The panel paints itself as a default glass panel with 12 px corners, inside its own bounds.
+TEST (InfoPanel, PaintsADarkGlassPanelWithinItsBounds)
+{
+    InfoPanel panel;
+    panel.setSize (240, 288);
+
+    // Painted into a larger picture: the shadows must not spill out of the panel.
+    constexpr int margin = 40;
+    juce::Image image (juce::Image::ARGB, 240 + 2 * margin, 288 + 2 * margin, true);
+    {
+        juce::Graphics g (image);
+        g.setOrigin (margin, margin);
+        panel.paintEntireComponent (g, false);
+    }
+    const auto at = [&image] (int x, int y) { return image.getPixelAt (x + margin, y + margin); };
+
+    for (const auto& outside : { juce::Point<int> (-1, 100), juce::Point<int> (240, 100), juce::Point<int> (120, 288),
+                                 juce::Point<int> (120, -1), juce::Point<int> (250, 300) })
+        EXPECT_EQ (at (outside.x, outside.y).getAlpha(), 0) << outside.toString();
+
+    EXPECT_EQ (at (0, 0).getAlpha(), 0) << "rounded corner";
+    EXPECT_EQ (at (1, 1).getAlpha(), 0) << "12 px corners leave the corner pixels clear";
+
+    // Inside: a dark, mostly opaque fill; the border is lighter than the fill beside it.
+    const auto middle = at (120, 144);
+    EXPECT_GT (middle.getAlpha(), 0xC0);
+    EXPECT_LT (middle.getBrightness(), 0.12f);
+    EXPECT_GT (at (120, 0).getBrightness(), at (120, 5).getBrightness());
+
+    // The top of the panel is lit by the highlight band, the bottom darkened by the shade band.
+    EXPECT_GT (at (120, 10).getBrightness(), at (120, 277).getBrightness());
 }
 } // namespace

@@ -8,11 +8,12 @@
 #include "ui/BarButton.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/EphemeralOverlay.h"
+#include "ui/InfoPanel.h"
+#include "ui/InteractiveSlider.h"
+#include "ui/LEDBar.h"
 #include "ui/ModalTransitionHost.h"
 #include "ui/MorDialogs.h"
 #include "ui/PanelPainter.h"
-#include "ui/InteractiveSlider.h"
-#include "ui/LEDBar.h"
 #include "ui/PluxLookAndFeel.h"
 #include "ui/UiClock.h"
 
@@ -377,6 +378,36 @@ struct MeterSection
     }
 };
 
+// An info panel that owns the buttons the window would put on it.
+struct FilledInfoPanel : InfoPanel
+{
+    std::vector<std::unique_ptr<BarButton>> buttons;
+};
+
+// The info panel as the window fills it: its three link buttons, SHORTCUTS switched on.
+std::unique_ptr<GallerySection> infoPanel (GalleryClock& clock)
+{
+    auto section = std::make_unique<GallerySection> ("INFO PANEL", 240, 288);
+    auto& panel = section->place (std::make_unique<FilledInfoPanel>(), { 0, 0, 240, 288 });
+
+    const struct { const char* text; const Palette& palette; bool hover; } links[] = {
+        { "MANUAL", toggleOff, false }, { "WEBSITE", toggleOff, true }, { "SHORTCUTS", shortcutsOn, false },
+    };
+    auto y = 152;
+    for (const auto& link : links)
+    {
+        auto button = makeButton (Style::palette, link.text);
+        applyPalette (*button, link.palette);
+        button->setBounds (56, y, 128, 32);
+        if (link.hover)
+            clock.hover (*button);
+        panel.addAndMakeVisible (*button);
+        panel.buttons.push_back (std::move (button));
+        y += 40;
+    }
+    return section;
+}
+
 // Four menu-item rows stacked into one rounded block, as the A/B state menu builds them, with the
 // pointer on one row and pasting unavailable.
 std::unique_ptr<GallerySection> menuRows (GalleryClock& clock)
@@ -572,7 +603,7 @@ TEST (WidgetGallery, PaintsEveryWidgetInEveryStateIntoOnePicture)
 
     sheet.addRow (sections (topBar (clock)));
     sheet.addRow (sections (column (sections (buttonGrid (clock), besideEachOther (sections (overlays (clock), menuRows (clock))))),
-                            meters.build()));
+                            meters.build(), infoPanel (clock)));
     sheet.addRow (sections (knobs (knobTypes[0], knobLookAndFeel), knobs (knobTypes[1], knobLookAndFeel)));
     sheet.addRow (sections (knobs (knobTypes[2], knobLookAndFeel), knobs (knobTypes[3], knobLookAndFeel)));
     sheet.addRow (sections (dialogs (clock)));
