@@ -109,9 +109,7 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     addAndMakeVisible (promptLabel);
 
     nameEditor.setMultiLine (false, false);
-    nameEditor.setFont (mediumFont (16.0f));
-    nameEditor.setText (initialText, true);
-    nameEditor.setJustification (juce::Justification::centred);
+    // Colours first: the field keeps the text colour each piece of text was inserted with.
     nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff2d2d2du));
     nameEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000u));
@@ -121,6 +119,9 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     nameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffd368acu));
     nameEditor.setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     nameEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838u));
+    nameEditor.setFont (mediumFont (16.0f));
+    nameEditor.setText (initialText, true);
+    nameEditor.setJustification (juce::Justification::centred);
     addAndMakeVisible (nameEditor);
 
     for (auto* button : { &confirmButton, &cancelButton })
