@@ -137,7 +137,9 @@ void showEmbeddedDialog (juce::Component* parent,
     parent->addAndMakeVisible (host);
     host->setBounds (0, 0, parent->getWidth(), parent->getHeight());
     host->toFront (true);
-    host->grabKeyboardFocus();
+    // Only a component on screen can hold the focus (a parent drawn off screen, as in a picture, has none).
+    if (host->isShowing())
+        host->grabKeyboardFocus();
 
     registerWithParent (*parent, *host);
     host->startOpening();
