@@ -460,6 +460,7 @@ TEST_F (PresetCalloutOnDesktop, Pictures)
 
     FolderExpansionMap map { { "User", false } };
     open (factoryAndTwoUserPresets(), "Factory/Drums Big Rooms", &map);
+    vyxtest::PeerMouse (window).move ({ 5.0f, 5.0f });
     picture ("preset-browser-user-folded");
 
     map = { { "Factory", false } };
