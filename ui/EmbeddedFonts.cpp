@@ -1,42 +1,26 @@
 #include "ui/EmbeddedFonts.h"
 
-#include "VyxResources.h"
+#include "ui/LeakCheckedExitRelease.h"
 
-#include <vector>
+#include "VyxResources.h"
 
 namespace
 {
-#if JUCE_CHECK_MEMORY_LEAKS
-// The typefaces outlive everything on purpose: a module may be unloaded in any order relative to
-// the platform's font machinery, and a typeface destroyed after it would crash. Builds that count
-// JUCE objects would report the four as leaks at exit, though, and drown real leaks in noise, so
-// those builds alone drop the references during static destruction. This list is created after
-// JUCE's counters for the typefaces, their glyphs and glyph paths exist (see makeTypefaceSlot),
-// so it is destroyed before them and the counters see the typefaces gone.
-class ExitReleaseList
-{
-public:
-    ~ExitReleaseList()
-    {
-        for (auto* slot : slots)
-            *slot = nullptr;
-    }
-
-    void add (juce::Typeface::Ptr* slot) { slots.push_back (slot); }
-
-private:
-    std::vector<juce::Typeface::Ptr*> slots;
-};
-
+// Drops the typefaces at exit in builds that count JUCE objects (see LeakCheckedExitRelease).
 void releaseAtExitInLeakCheckedBuild (juce::Typeface::Ptr* slot)
 {
+#if JUCE_CHECK_MEMORY_LEAKS
+    // The list must outlive none of JUCE's counters for the typefaces, their glyphs and glyph
+    // paths: loading one glyph before the list exists creates the last of those counters.
     if (*slot != nullptr)
-        (*slot)->getStringWidth ("A"); // loads a glyph, so the glyph and path counters exist first
+        (*slot)->getStringWidth ("A");
 
-    static ExitReleaseList list;
-    list.add (slot);
-}
+    static MorUI::LeakCheckedExitRelease list;
+    list.add ([slot] { *slot = nullptr; });
+#else
+    juce::ignoreUnused (slot);
 #endif
+}
 
 juce::Typeface::Ptr createFromResource (const char* resourceName)
 {
@@ -53,13 +37,12 @@ juce::Typeface::Ptr createFromResource (const char* resourceName)
     return typeface;
 }
 
-// Heap-allocated and never deleted: see ExitReleaseList for why.
+// Heap-allocated and never deleted, so the typefaces live until the process ends: see
+// LeakCheckedExitRelease for why.
 juce::Typeface::Ptr* makeTypefaceSlot (const char* resourceName)
 {
     auto* slot = new juce::Typeface::Ptr (createFromResource (resourceName));
-#if JUCE_CHECK_MEMORY_LEAKS
     releaseAtExitInLeakCheckedBuild (slot);
-#endif
     return slot;
 }
 
