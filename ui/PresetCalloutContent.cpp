@@ -2,6 +2,7 @@
 
 #include "core/PresetStore.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/PanelPainter.h"
 
 namespace MorDialog
 {
@@ -242,9 +243,9 @@ void PresetCalloutContent::updateSize()
 
 void PresetCalloutContent::paint (juce::Graphics& g)
 {
-    // A flat panel until the glass panel painter is merged in.
-    g.setColour (panelAccent.withAlpha (0.9f));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 12.0f);
+    auto style = accentPanelStyle (panelAccent);
+    style.cornerRadius = 12.0f;
+    paintPanel (g, getLocalBounds().toFloat(), style);
 }
 
 void PresetCalloutContent::resized()
