@@ -6,6 +6,7 @@
 #include "support/EditorLayout.h"
 #include "support/MessageLoop.h"
 #include "support/SlotState.h"
+#include "ui/MorDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -233,21 +234,20 @@ TEST_F (EditorOnDesktop, DialogHostsStayOnTopInTheOrderTheyOpened)
     EXPECT_EQ (remaining.getComponent(), nullptr);
 }
 
-TEST_F (EditorOnDesktop, TypingIntoADialogWhileTheHostAutomatesBypassStaysInTheField)
+TEST_F (EditorOnDesktop, TypingIntoTheNameDialogWhileTheHostAutomatesBypassStaysInTheField)
 {
     // Slot B carries a name of its own, so a slot copy (the C shortcut) would show.
     processor.setSlotPresetName (1, "User/Other");
 
-    // A dialog host with a name field, as the save dialog shows one.
-    juce::Component host;
-    juce::TextEditor field;
-    host.setWantsKeyboardFocus (true);
-    host.addAndMakeVisible (field);
-    field.setBounds (40, 40, 300, 28);
-    editor->addAndMakeVisible (host);
-    editor->registerDialogHost (&host);
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    int results = 0;
+    juce::String typed;
+    MorDialog::showPresetNameDialog (editor.get(), "Save Preset", "Name your preset", "", [&] (int r, const juce::String& name) {
+        results += r;
+        typed = name;
+    });
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (field, nullptr);
+    ASSERT_EQ (Internals::dialogCount (*editor), 1);
 
     const auto type = [this] (juce::juce_wchar c) {
         window->peer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
@@ -258,21 +258,37 @@ TEST_F (EditorOnDesktop, TypingIntoADialogWhileTheHostAutomatesBypassStaysInTheF
     std::thread automation ([this] { parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f); });
     automation.join();
     Internals::tickPoller (*editor);
-    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
     type ('c');
 
     // Relayout and a slot flash bring the dialog up again, and leave the focus where it is too.
     editor->resized();
     editor->flashSlotButton (1);
-    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
     type ('a');
 
-    EXPECT_EQ (field.getText(), "nca");
+    EXPECT_EQ (field->getText(), "nca");
     EXPECT_EQ (processor.getSlotPresetName (1), "User/Other");
     EXPECT_TRUE (processor.isStateA.load());
 
-    editor->removeChildComponent (&host);
-    editor->unregisterDialogHost (&host);
+    // Return saves with the name as typed; the dialog fades out and unregisters.
+    window->peer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (results, 1);
+    EXPECT_EQ (typed, "nca");
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return Internals::dialogCount (*editor) == 0; }));
+}
+
+TEST_F (EditorWindow, ClosingTheWindowWithADialogOpenDropsItsResult)
+{
+    bool called = false;
+    MorDialog::showConfirmDialog (editor.get(), "Preset not loaded", "We couldn't load this preset. Please try again.",
+                                  "OK", "", [&] (int) { called = true; });
+    ASSERT_EQ (Internals::dialogCount (*editor), 1);
+    juce::Component::SafePointer<juce::Component> host (Internals::topDialogHost (*editor));
+    editor.reset();
+    runMessageLoopFor (400);
+    EXPECT_EQ (host.getComponent(), nullptr);
+    EXPECT_FALSE (called);
 }
 
 TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
