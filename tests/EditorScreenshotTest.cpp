@@ -136,7 +136,7 @@ TEST (EditorScreenshot, TheHostedWindowWithEachPanel)
         const bool painted = runMessageLoopUntil ([&] {
             picture = server.grab (*peer, 752, 384);
             return differingShare (picture, localPicture) < 0.01;
-        }, 10000);
+        }, 30000);
         vyxtest::saveScreenshot (picture, "editor");
         EXPECT_TRUE (painted) << "the hosted window differs from the window built here in "
                               << differingShare (picture, localPicture) * 100.0 << " % of its pixels";

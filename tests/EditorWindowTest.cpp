@@ -20,6 +20,9 @@ using vyxtest::displayText;
 using vyxtest::runMessageLoopFor;
 using vyxtest::runMessageLoopUntil;
 
+// Waits end as soon as their condition holds; the sanitizer builds paint many times slower.
+constexpr int fadeTimeoutMs = 20000;
+
 class EditorWindow : public ::testing::Test
 {
 protected:
@@ -34,7 +37,7 @@ protected:
     // Waits (on the real poller and change messages) until the preset display shows text.
     bool displayBecomes (const juce::String& text)
     {
-        return runMessageLoopUntil ([&] { return displayText (*editor) == text; }, 3000);
+        return runMessageLoopUntil ([&] { return displayText (*editor) == text; }, fadeTimeoutMs);
     }
 
     CindervaleVYXAudioProcessor processor;
@@ -142,7 +145,7 @@ TEST_F (EditorOnDesktop, AClickOnAKnobWhileTheInfoPanelIsOpenOnlyClosesThePanel)
 
     EXPECT_FALSE (Internals::infoPanel (*editor).isVisible());
     EXPECT_EQ (tape.getValue(), before);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }, fadeTimeoutMs));
 
     // With the panel gone the same drag turns the knob.
     clickAt (centre, { 0.0f, -60.0f });
@@ -164,38 +167,41 @@ TEST_F (EditorOnDesktop, APanelReopenedWhileItFadesOutStaysOpen)
         { "info", [&] { editor->toggleInfoPanel(); }, Internals::infoPanel (*editor) },
     };
 
+    auto& animator = Internals::animator (*editor);
     for (const auto& c : cases)
     {
-        c.toggle(); // first opening
-        runMessageLoopFor (300);
+        const auto fadeEnds = [&] { return runMessageLoopUntil ([&] { return ! animator.isAnimating (&c.panel); }, fadeTimeoutMs); };
+
+        c.toggle(); // the first opening shows the panel at once
         ASSERT_TRUE (c.panel.isVisible()) << c.name;
         c.toggle(); // closing: a 250 ms fade through a proxy image
         EXPECT_FALSE (c.panel.isVisible()) << c.name;
-        runMessageLoopFor (60);
+        EXPECT_TRUE (animator.isAnimating (&c.panel)) << c.name;
         c.toggle(); // reopened while the old fade still runs
-        runMessageLoopFor (500);
+        ASSERT_TRUE (fadeEnds()) << c.name;
+        runMessageLoopFor (50);
         EXPECT_TRUE (c.panel.isVisible()) << c.name;
         EXPECT_EQ (c.panel.getAlpha(), 1.0f) << c.name;
 
         // A later closing and opening fades in again from nothing.
         c.toggle();
-        runMessageLoopFor (400);
+        ASSERT_TRUE (fadeEnds()) << c.name;
         c.toggle();
         EXPECT_TRUE (c.panel.isVisible()) << c.name;
         EXPECT_LT (c.panel.getAlpha(), 1.0f) << c.name;
-        runMessageLoopFor (400);
+        ASSERT_TRUE (fadeEnds()) << c.name;
         EXPECT_EQ (c.panel.getAlpha(), 1.0f) << c.name;
         c.toggle();
-        runMessageLoopFor (400);
+        ASSERT_TRUE (fadeEnds()) << c.name;
     }
     EXPECT_EQ (Internals::advancedButton (*editor).getButtonText(), "+");
-    EXPECT_FALSE (Internals::infoClickAway (*editor).isVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }, fadeTimeoutMs));
 }
 
 TEST_F (EditorOnDesktop, DialogHostsStayOnTopInTheOrderTheyOpened)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).getAlpha() > 0.79f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).getAlpha() > 0.79f; }, fadeTimeoutMs));
     editor->toggleInfoPanel();
 
     auto* first = new juce::Component();
@@ -275,7 +281,7 @@ TEST_F (EditorOnDesktop, TypingIntoTheNameDialogWhileTheHostAutomatesBypassStays
     window->peer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (results, 1);
     EXPECT_EQ (typed, "nca");
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return Internals::dialogCount (*editor) == 0; }));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return Internals::dialogCount (*editor) == 0; }, fadeTimeoutMs));
 }
 
 TEST_F (EditorWindow, ClosingTheWindowWithADialogOpenDropsItsResult)
@@ -308,7 +314,7 @@ TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
 
     // SHORTCUTS off: letters do nothing, but g still shows the hidden panel.
     Internals::shortcutsButton (*editor).triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! processor.uiShortcutsEnabled.load(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! processor.uiShortcutsEnabled.load(); }, fadeTimeoutMs));
     press ('a');
     EXPECT_FALSE (processor.isStateA.load());
     press ('g');
@@ -320,7 +326,7 @@ TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
 TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).isVisible(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).isVisible(); }, fadeTimeoutMs));
 
     auto host = std::make_unique<juce::Component>();
     editor->addAndMakeVisible (*host);
@@ -332,7 +338,7 @@ TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
     auto& dimmer = Internals::bypassDimmer (*editor);
     EXPECT_TRUE (dimmer.isVisible());
     EXPECT_LT (dimmer.getAlpha(), 0.8f);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }, fadeTimeoutMs));
 }
 
 //==============================================================================
@@ -437,7 +443,7 @@ TEST_F (EditorWindow, BypassFromAnotherThreadMovesTheDimmerOnTheNextTick)
     host.join();
     Internals::tickPoller (*editor);
     EXPECT_TRUE (dimmer.isVisible());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }, fadeTimeoutMs));
 
     // Toggled off and on again before a tick: the dimmer stays as it is.
     std::thread twice ([this] {
@@ -452,7 +458,7 @@ TEST_F (EditorWindow, BypassFromAnotherThreadMovesTheDimmerOnTheNextTick)
     std::thread off ([this] { parameter (ParamIDs::bypassOn).setValueNotifyingHost (0.0f); });
     off.join();
     Internals::tickPoller (*editor);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dimmer.isVisible(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dimmer.isVisible(); }, fadeTimeoutMs));
 }
 
 TEST_F (EditorWindow, AHostRestoreWithTheWindowOpenShowsTheRestoredState)
@@ -468,7 +474,7 @@ TEST_F (EditorWindow, AHostRestoreWithTheWindowOpenShowsTheRestoredState)
 
     const auto expectedLeaf = juce::String::fromUTF8 ("B\xc3\xa9ta & \"quotes\" <x>");
     EXPECT_TRUE (displayBecomes (" " + expectedLeaf + " * ")) << displayText (*editor);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return Internals::slotButton (*editor, 1).isActive(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return Internals::slotButton (*editor, 1).isActive(); }, fadeTimeoutMs));
     EXPECT_FALSE (Internals::slotButton (*editor, 0).isActive());
     EXPECT_FALSE (Internals::shortcutsButton (*editor).getToggleState());
     EXPECT_TRUE (Internals::bypassButton (*editor).getToggleState());
