@@ -58,7 +58,7 @@ protected:
     void TearDown() override { window.reset(); }
 
     // A left click through the window's peer, so hit-testing runs as for a real mouse.
-    void clickAt (juce::Point<float> position, juce::Point<float> dragBy = {})
+    void clickAt (juce::Point<float> position, juce::Point<float> dragBy = {}, bool thenRunTheLoop = true)
     {
         auto* peer = window->peer();
         const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
@@ -71,7 +71,8 @@ protected:
             for (int step = 1; step <= 4; ++step)
                 peer->handleMouseEvent (source, position + dragBy * (float) step / 4.0f, left, 0.0f, 0.0f, time += 10);
         peer->handleMouseEvent (source, position + dragBy, none, 0.0f, 0.0f, time += 10);
-        runMessageLoopFor (20);
+        if (thenRunTheLoop)
+            runMessageLoopFor (20);
     }
 
     std::unique_ptr<vyxtest::DesktopWindow> window;
@@ -163,7 +164,8 @@ TEST_F (EditorOnDesktop, APanelReopenedWhileItFadesOutStaysOpen)
         juce::Component& panel;
     };
     const Case cases[] = {
-        { "advanced", [&] { clickAt (plus); }, Internals::advancedPanel (*editor) },
+        // No message runs between the clicks: the closing fade is still under way at the reopen.
+        { "advanced", [&] { clickAt (plus, {}, false); }, Internals::advancedPanel (*editor) },
         { "info", [&] { editor->toggleInfoPanel(); }, Internals::infoPanel (*editor) },
     };
 
