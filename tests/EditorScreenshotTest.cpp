@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -141,34 +143,46 @@ TEST (EditorScreenshot, TheHostedWindowWithEachPanel)
         EXPECT_TRUE (painted) << "the hosted window differs from the window built here in "
                               << differingShare (picture, localPicture) * 100.0 << " % of its pixels";
 
-        const auto shoot = [&] (const juce::String& name) {
+        // Waits until the window shows what the condition looks for (the plug-in handles its input
+        // on its own time), lets the fades finish and keeps the picture.
+        const auto grabWhen = [&] (const std::function<bool (const juce::Image&)>& condition) {
             server.moveTo (away);
-            runMessageLoopFor (600); // fades and the hover release
-            const auto shot = server.grab (*peer, 752, 384);
-            vyxtest::saveScreenshot (shot, name);
-            return shot;
+            juce::Image shot;
+            const bool reached = runMessageLoopUntil ([&] {
+                shot = server.grab (*peer, 752, 384);
+                return condition (shot);
+            }, 30000);
+            runMessageLoopFor (500);
+            return reached ? server.grab (*peer, 752, 384) : juce::Image();
         };
+        const auto differsFrom = [] (const juce::Image& reference, double share) {
+            return [&reference, share] (const juce::Image& shot) { return differingShare (shot, reference) > share; };
+        };
+        const auto backToStart = [&] (const juce::Image& shot) { return differingShare (shot, picture) < 0.01; };
 
         // The info panel: a click on the logo; a click elsewhere closes it again.
         server.click (at (96, 32));
-        const auto info = shoot ("editor-info-panel");
-        EXPECT_GT (differingShare (info, picture), 0.1);
+        const auto info = grabWhen (differsFrom (picture, 0.1));
+        ASSERT_TRUE (info.isValid()) << "the info panel did not open";
+        vyxtest::saveScreenshot (info, "editor-info-panel");
         server.click (at (360, 340));
-        runMessageLoopFor (600);
+        ASSERT_TRUE (grabWhen (backToStart).isValid()) << "the info panel did not close";
 
         // The advanced panel: the "+" button, clicked again to close it.
         server.click (at (625, 32));
-        const auto advanced = shoot ("editor-advanced-panel");
-        EXPECT_GT (differingShare (advanced, picture), 0.1);
+        const auto advanced = grabWhen (differsFrom (picture, 0.1));
+        ASSERT_TRUE (advanced.isValid()) << "the advanced panel did not open";
+        vyxtest::saveScreenshot (advanced, "editor-advanced-panel");
         server.click (at (625, 32));
-        runMessageLoopFor (600);
+        ASSERT_TRUE (grabWhen (backToStart).isValid()) << "the advanced panel did not close";
 
         // The hidden panel: the g key, once the window has the keyboard focus.
         server.click (at (360, 340));
         runMessageLoopFor (200);
         server.type (XK_g);
-        const auto hidden = shoot ("editor-hidden-panel");
-        EXPECT_GT (differingShare (hidden, picture), 0.1);
+        const auto hidden = grabWhen (differsFrom (picture, 0.1));
+        ASSERT_TRUE (hidden.isValid()) << "the hidden panel did not open";
+        vyxtest::saveScreenshot (hidden, "editor-hidden-panel");
         EXPECT_GT (differingShare (hidden, advanced), 0.01);
     }
 
