@@ -95,7 +95,7 @@ TEST (PluxLookAndFeel, KnobPictureFillsTheSliderTurnedToItsValue)
     }
 
     // White at 0.5: turned to the middle of the rotary range, scaled to fit a 64 x 100 slider and centred.
-    const auto middle = (startAngle + endAngle) * 0.5f;
+    const auto middle = startAngle + 0.5f * (endAngle - startAngle);
     const auto expected = drawTransformed (
         white, 64, 100, juce::AffineTransform::rotation (middle, 64.0f, 64.0f).scaled (0.5f).translated (0.0f, 18.0f));
     EXPECT_TRUE (samePixels (paintSlider (lookAndFeel, 64, 100, 0.5, "white"), expected));
