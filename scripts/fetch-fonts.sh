@@ -17,7 +17,8 @@ table=(
   "jost|900Black/Jost_900Black.ttf|JostBlack.ttf|61692|c5af309532d111a8107b68379034994af6f12ae148fee6bdb5bbc379f9e9fbd0"
 )
 
-command -v npm >/dev/null || { echo "npm is needed (apt-get install npm)" >&2; exit 1; }
+# Node.js packages from outside Debian bring their own npm; install Debian's only when none is there.
+command -v npm >/dev/null || "$root/scripts/install-deps.sh" --fonts
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -7,7 +7,7 @@
 //     build/release/tools/art/vyx_art resources/images build/release/art
 //
 // The first argument is where the five PNGs go, the second where the mock-ups go
-// (window-100.png, window-200.png, knobs-100.png, knobs-200.png). The output is the same on every
+// (window-100.png, window-200.png, window-panels-100.png, knobs-100.png, knobs-200.png). The output is the same on every
 // run: the texture noise comes from a fixed seed. Text is set in the embedded typefaces.
 //
 // The art follows the window's fixed layout (752 x 384, drawn at twice that size) and one light
@@ -16,11 +16,11 @@
 // from the top left (each knob's cup, its shadow, the tick marks) is in the background.
 
 #include "ui/EmbeddedFonts.h"
+#include "ui/PanelPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -278,19 +278,20 @@ void drawKnobSeat (juce::Graphics& g, const KnobPlace& place)
 
     // Scale: ticks over the knob's travel, the ends and the centre longer.
     const int ticks = big ? 11 : 7;
-    const auto tickInner = cupRadius + (big ? 5.0f : 4.0f);
+    // Kept tight to the cup: the two big knobs stand only 32 px apart.
+    const auto tickInner = cupRadius + (big ? 3.5f : 3.0f);
     for (int i = 0; i < ticks; ++i)
     {
         const auto t = (float) i / (float) (ticks - 1);
         const auto angle = rotaryStart + t * (rotaryEnd - rotaryStart);
         const bool major = i == 0 || i == ticks - 1 || i == ticks / 2;
-        const auto length = major ? (big ? 7.0f : 5.0f) : (big ? 4.0f : 3.0f);
+        const auto length = major ? (big ? 6.0f : 4.5f) : (big ? 3.5f : 2.5f);
         const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
         g.setColour (Palette::lightText.withAlpha (major ? 0.55f : 0.28f));
         g.drawLine ({ centre + direction * tickInner, centre + direction * (tickInner + length) }, big ? 1.5f : 1.25f);
     }
 
-    const auto fontHeight = big ? 12.0f : 10.0f;
+    const auto fontHeight = big ? 12.5f : 10.5f;
     const auto captionTop = place.bounds.getBottom() + (big ? 7.0f : 5.0f);
     drawCentredText (g, place.caption, captionFont (fontHeight),
                      { place.bounds.getX() - 20.0f, captionTop, place.bounds.getWidth() + 40.0f, fontHeight + 2.0f },
@@ -327,7 +328,7 @@ void drawFaceplate (juce::Graphics& g)
     // Lit top-left edge, shaded bottom-right edge.
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.13f), plate.getX(), plate.getY(),
                                              juce::Colours::white.withAlpha (0.0f), plate.getX() + 120.0f, plate.getBottom(), false));
-    g.strokePath (outline, juce::PathStrokeType (1.0f), juce::AffineTransform::translation (0.0f, 0.0f));
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
 
     // A groove that sets the meter apart from the knobs.
     const float x = 580.0f, top = 104.0f, bottom = 344.0f;
@@ -466,6 +467,29 @@ juce::Image drawWindowMockup (const juce::Image& background, const std::vector<j
     return image;
 }
 
+// The window with the info and advanced panels open over the art, as glass panels of the painter.
+juce::Image drawPanelsMockup (const juce::Image& window)
+{
+    auto image = window.createCopy();
+    juce::Graphics g (image);
+    auto style = defaultPanelStyle();
+    style.cornerRadius = 12.0f;
+    for (const auto& bounds : { juce::Rectangle<float> (8, 72, 240, 288), juce::Rectangle<float> (504, 72, 240, 296) })
+    {
+        paintPanel (g, bounds, style);
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto button = juce::Rectangle<float> (bounds.getX() + 56.0f, bounds.getY() + (bounds.getX() < 100 ? 152.0f : 24.0f) + 40.0f * (float) i, 128.0f, 32.0f);
+            g.setColour (Palette::buttonBase);
+            g.fillRoundedRectangle (button, 12.0f);
+            g.setColour (juce::Colours::white);
+            g.setFont (makeMontserratMediumFont (14.0f));
+            g.drawText (juce::StringArray { "MANUAL", "WEBSITE", "SHORTCUTS" }[i], button, juce::Justification::centred, false);
+        }
+    }
+    return image;
+}
+
 // Each knob at three positions on the window's own background colour, at 100 % and 200 %.
 juce::Image drawKnobSheet (const std::vector<juce::Image>& knobs, int scale)
 {
@@ -525,7 +549,9 @@ int main (int argc, char** argv)
     const auto background = drawBackground();
     ok = writePng (background, resourceFolder.getChildFile ("VYX_BG.png")) && ok;
 
-    ok = writePng (drawWindowMockup (background, knobs, 1), mockupFolder.getChildFile ("window-100.png")) && ok;
+    const auto window = drawWindowMockup (background, knobs, 1);
+    ok = writePng (window, mockupFolder.getChildFile ("window-100.png")) && ok;
+    ok = writePng (drawPanelsMockup (window), mockupFolder.getChildFile ("window-panels-100.png")) && ok;
     ok = writePng (drawWindowMockup (background, knobs, 2), mockupFolder.getChildFile ("window-200.png")) && ok;
     ok = writePng (drawKnobSheet (knobs, 1), mockupFolder.getChildFile ("knobs-100.png")) && ok;
     ok = writePng (drawKnobSheet (knobs, 2), mockupFolder.getChildFile ("knobs-200.png")) && ok;
