@@ -1,12 +1,15 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/ChainDriver.h"
 #include "support/Signals.h"
+#include "support/StageRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -130,4 +133,157 @@ TEST (ToneAutomation, OutputIsUnchangedWhereTheVoicingDoesNotMove)
             EXPECT_EQ (runStatic (runs[r], e.blockSize), e.hash[r]) << runs[r].what << ", blocks of " << e.blockSize;
 }
 
+//==============================================================================
+// A sine at -12 dBFS with every other control at rest; the tone jumps within one block. The
+// largest sample-to-sample step while the tone moves must stay near the steady-state steps on
+// either side: a filter redesigned over stale state shows up as a step far above them.
+struct JumpResult
+{
+    float steadyBefore = 0.0f, during = 0.0f, steadyAfter = 0.0f;
+};
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (auto i = std::max<size_t> (from, 1); i < to; ++i)
+        largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+    return largest;
+}
+
+// flipOrder: the tone order changes in the same block as the tone, so the stage runs twice
+// over the moving designs while the two orders are crossfaded.
+std::vector<JumpResult> measureJumps (int blockSize, double hz, float from, float to, bool flipOrder = false)
+{
+    CindervaleVYXAudioProcessor processor;
+    setPlainValue (processor, ParamIDs::toneTilt, from);
+    vyxtest::prepare (processor, rate, blockSize, 1);
+
+    std::vector<float> output;
+    int64_t position = 0;
+    const auto settle = (int64_t) (0.5 * rate);
+    const auto steadyWindow = (size_t) (0.1 * rate);
+    const auto amplitude = vyxtest::dbToGain (-12.0);
+    const auto record = [&] (const juce::AudioBuffer<float>& block, int64_t) {
+        output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    };
+
+    vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude }, record);
+    std::vector<JumpResult> results;
+    for (const auto target : { to, from })
+    {
+        const auto jumpAt = output.size();
+        setPlainValue (processor, ParamIDs::toneTilt, target);
+        if (flipOrder)
+            setPlainValue (processor, ParamIDs::tonePost, target == to ? 1.0f : 0.0f);
+        vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude }, record);
+        JumpResult r;
+        r.steadyBefore = largestStep (output, jumpAt - steadyWindow, jumpAt);
+        r.during = largestStep (output, jumpAt - 1, jumpAt + (size_t) (0.25 * rate));
+        r.steadyAfter = largestStep (output, output.size() - steadyWindow, output.size());
+        results.push_back (r);
+    }
+    return results;
+}
+
+void expectNoStep (const std::vector<JumpResult>& results, float from, float to, const std::string& what)
+{
+    for (size_t k = 0; k < results.size(); ++k)
+    {
+        const auto& r = results[k];
+        const auto steady = std::max (r.steadyBefore, r.steadyAfter);
+        EXPECT_LE (r.during, 1.5f * steady) << what << ", tone " << (k == 0 ? from : to) << " to " << (k == 0 ? to : from)
+                                            << ": step " << r.during / steady << "x the steady step";
+    }
+}
+
+TEST (ToneAutomation, ToneJumpWithinOneBlockMovesWithoutAStep)
+{
+    struct Jump { float from, to; };
+    for (const auto blockSize : { 128, 512, 2048 })
+        for (const auto hz : { 50.0, 100.0 })
+            for (const auto jump : { Jump { 0.0f, 100.0f }, Jump { 40.0f, 60.0f } })
+                expectNoStep (measureJumps (blockSize, hz, jump.from, jump.to), jump.from, jump.to,
+                              "blocks of " + std::to_string (blockSize) + ", " + std::to_string ((int) hz) + " Hz");
+}
+
+// Both runs of the crossfade must hear the same designs: a second run over other filters would
+// blend a different signal in and out.
+TEST (ToneAutomation, ToneJumpDuringAToneOrderCrossfadeMovesWithoutAStep)
+{
+    for (const auto blockSize : { 128, 2048 })
+        expectNoStep (measureJumps (blockSize, 100.0, 0.0f, 100.0f, true), 0.0f, 100.0f,
+                      "order flipped, blocks of " + std::to_string (blockSize));
+}
+
+//==============================================================================
+// Small-signal gains at -60 dBFS once the tone is at rest: on the stage alone, and through the
+// chain (transformer off) both when the tone was set before preparation and when automation
+// moved it there, so the designs a move ends on are those of the target.
+TEST (ToneAutomation, SmallSignalToneGainsAtRestAreUnchanged)
+{
+    struct Case { float tone; double hz, stageDb, chainDb; };
+    const Case cases[] = { { 0.0f, 100.0, 12.00, 12.01 }, { 100.0f, 10000.0, 12.20, 12.20 } };
+
+    for (const auto& c : cases)
+    {
+        vyxtest::StageSettings settings;
+        settings.tone = c.tone;
+        vyxtest::StageRig rig (settings);
+        EXPECT_NEAR (vyxtest::measureGainDb (c.hz, rate, -60.0, 2,
+                                             [&] (juce::AudioBuffer<float>& b, int n) { rig.processCharacter (b, 2, n); }),
+                     c.stageDb, 0.005)
+            << "stage, tone " << c.tone;
+
+        for (const auto startTone : { c.tone, 50.0f })
+        {
+            CindervaleVYXAudioProcessor processor;
+            setPlainValue (processor, ParamIDs::trafoOn, 0.0f);
+            setPlainValue (processor, ParamIDs::toneTilt, startTone);
+            vyxtest::prepare (processor, rate, 512);
+            setPlainValue (processor, ParamIDs::toneTilt, c.tone);
+            juce::MidiBuffer midi;
+            EXPECT_NEAR (vyxtest::measureGainDb (c.hz, rate, -60.0, 2,
+                                                 [&] (juce::AudioBuffer<float>& b, int) { processor.processBlock (b, midi); }),
+                         c.chainDb, 0.005)
+                << "chain, tone " << c.tone << " from " << startTone;
+        }
+    }
+}
+
+//==============================================================================
+// The redesigns inside the block run on the audio thread: tone automated on every block, with
+// the tone order flipping and the tube and tape voicing moving too, at every block size.
+TEST (ToneAutomation, MovingDesignsNeitherAllocateNorLock)
+{
+    for (const auto blockSize : { 37, 128, 2048, 40000 })
+    {
+        CindervaleVYXAudioProcessor processor;
+        vyxtest::switchEverythingOn (processor);
+        vyxtest::prepare (processor, rate, 512);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int64_t allocations = 0, locks = 0;
+        for (int block = 0; block < 24; ++block)
+        {
+            processor.toneTiltValue->store ((float) ((block * 37) % 101));
+            processor.tonePostValue->store (block % 5 == 0 ? 1.0f : 0.0f);
+            processor.tubeMixValue->store (block % 2 == 0 ? 20.0f : 80.0f);
+            processor.tapeMixValue->store (block % 3 == 0 ? 10.0f : 70.0f);
+            vyxtest::fillSine (buffer, 100.0, rate, (int64_t) block * blockSize, { 0.25f, 0.2f });
+
+            const vyxtest::ScopedAllocationCount allocationCount;
+            const vyxtest::ScopedLockCount lockCount;
+            processor.processBlock (buffer, midi);
+            allocations += allocationCount.count();
+            locks += lockCount.count();
+        }
+        EXPECT_EQ (allocations, 0) << "blocks of " << blockSize;
+        if (vyxtest::countsMutexLocks())
+        {
+            EXPECT_EQ (locks, 0) << "blocks of " << blockSize;
+        }
+        EXPECT_TRUE (vyxtest::allFinite (buffer));
+    }
+}
 } // namespace
