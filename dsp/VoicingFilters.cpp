@@ -2,6 +2,7 @@
 
 #include "dsp/DspMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -156,7 +157,7 @@ std::vector<JumpResult> measureJumps (int blockSize, double hz, float from, floa
 {
     CindervaleVYXAudioProcessor processor;
     setPlainValue (processor, ParamIDs::toneTilt, from);
-    vyxtest::prepare (processor, rate, blockSize, 1);
+    vyxtest::prepare (processor, rate, blockSize);
 
     std::vector<float> output;
     int64_t position = 0;
@@ -167,7 +168,7 @@ std::vector<JumpResult> measureJumps (int blockSize, double hz, float from, floa
         output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
     };
 
-    vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude }, record);
+    vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude, amplitude }, record);
     std::vector<JumpResult> results;
     for (const auto target : { to, from })
     {
@@ -175,7 +176,7 @@ std::vector<JumpResult> measureJumps (int blockSize, double hz, float from, floa
         setPlainValue (processor, ParamIDs::toneTilt, target);
         if (flipOrder)
             setPlainValue (processor, ParamIDs::tonePost, target == to ? 1.0f : 0.0f);
-        vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude }, record);
+        vyxtest::runSine (processor, position, settle, blockSize, hz, { amplitude, amplitude }, record);
         JumpResult r;
         r.steadyBefore = largestStep (output, jumpAt - steadyWindow, jumpAt);
         r.during = largestStep (output, jumpAt - 1, jumpAt + (size_t) (0.25 * rate));
