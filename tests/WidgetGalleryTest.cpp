@@ -11,6 +11,9 @@
 #include "ui/InfoPanel.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/LEDBar.h"
+#include "ui/ModalTransitionHost.h"
+#include "ui/MorDialogs.h"
+#include "ui/PanelPainter.h"
 #include "ui/PluxLookAndFeel.h"
 #include "ui/UiClock.h"
 
@@ -532,6 +535,60 @@ std::unique_ptr<GallerySection> knobs (const KnobType& kind, juce::LookAndFeel& 
     return section;
 }
 
+//==============================================================================
+// A stand-in for the plug-in window that in-window dialogs are shown over; like the editor, it
+// deletes the dialog hosts still open when it goes.
+class DialogBackdrop : public juce::Component
+{
+public:
+    ~DialogBackdrop() override
+    {
+        for (int i = getNumChildComponents(); --i >= 0;)
+            if (auto* host = dynamic_cast<Morvane::ui::ModalTransitionHost*> (getChildComponent (i)))
+                delete host;
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF383838), 0.0f, 0.0f, juce::Colour (0xFF1C1C1C), 0.0f,
+                                                 (float) getHeight(), false));
+        g.fillAll();
+        auto style = defaultPanelStyle();
+        style.cornerRadius = 12.0f;
+        paintPanel (g, juce::Rectangle<float> (16.0f, 16.0f, 200.0f, (float) getHeight() - 32.0f), style);
+        g.setColour (juce::Colour (0xFFF2F0E9));
+        g.setFont (makeMontserratBoldFont (14.0f));
+        g.drawText ("PANEL BELOW", 16, 24, 200, 20, juce::Justification::centred, false);
+        g.setColour (juce::Colour (0xFFEC5A37));
+        g.fillRoundedRectangle (getWidth() - 140.0f, 24.0f, 110.0f, 32.0f, 12.0f);
+    }
+};
+
+// The two dialogs of the preset flows, fully faded in over a dimmed window.
+std::unique_ptr<GallerySection> dialogs (GalleryClock& clock)
+{
+    constexpr int backdropWidth = 752, backdropHeight = 384, gap = 40;
+    auto section = std::make_unique<GallerySection> ("DIALOGS", 2 * backdropWidth + gap, backdropHeight + 20);
+
+    auto& confirmWindow = section->place (std::make_unique<DialogBackdrop>(), { 0, 0, backdropWidth, backdropHeight });
+    MorDialog::showConfirmDialog (&confirmWindow, "Overwrite Preset",
+                                  "A preset named \"Warm Tape\" already exists. Do you want to replace it?",
+                                  "Overwrite", "Cancel", {});
+    section->label ("confirm: two buttons, dimmed window", { 0, backdropHeight + 4, backdropWidth, 16 });
+
+    auto& nameWindow = section->place (std::make_unique<DialogBackdrop>(), { backdropWidth + gap, 0, backdropWidth, backdropHeight });
+    MorDialog::showPresetNameDialog (&nameWindow, "Save Preset", "Enter a name for your preset.", "Warm Tape", {});
+    section->label ("preset name: the initial name selected", { backdropWidth + gap, backdropHeight + 4, backdropWidth, 16 });
+
+    // Both fades run to their end on the test clock.
+    clock.now += 250;
+    for (auto* window : { &confirmWindow, &nameWindow })
+        for (auto* child : window->getChildren())
+            if (auto* host = dynamic_cast<Morvane::ui::ModalTransitionHost*> (child))
+                host->timerCallback();
+    return section;
+}
+
 juce::Image render (juce::Component& sheet)
 {
     return sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 1.0f);
@@ -549,7 +606,7 @@ TEST (WidgetGallery, PaintsEveryWidgetInEveryStateIntoOnePicture)
                             meters.build(), infoPanel (clock)));
     sheet.addRow (sections (knobs (knobTypes[0], knobLookAndFeel), knobs (knobTypes[1], knobLookAndFeel)));
     sheet.addRow (sections (knobs (knobTypes[2], knobLookAndFeel), knobs (knobTypes[3], knobLookAndFeel)));
-    // Dialogs come in as a row of their own here.
+    sheet.addRow (sections (dialogs (clock)));
 
     const auto image = render (sheet);
     ASSERT_TRUE (image.isValid());
