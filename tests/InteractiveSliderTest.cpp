@@ -440,7 +440,7 @@ TEST (InteractiveSliderInlineEdit, DoubleClickOpensAnEmptyFocusedFieldAndReturnC
     // Return deletes the field from inside its own key handling: AddressSanitizer watches this.
     rig.press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (rig.knob.isEditing());
-    EXPECT_DOUBLE_EQ (rig.knob.getValue(), 42.5);
+    EXPECT_NEAR (rig.knob.getValue(), 42.5, 1e-4);
     EXPECT_NEAR (rig.parameter->convertFrom0to1 (rig.parameter->getValue()), 42.5f, 1e-4f);
     EXPECT_EQ (rig.begins, 1);
     EXPECT_EQ (rig.changes, 1);
@@ -450,6 +450,37 @@ TEST (InteractiveSliderInlineEdit, DoubleClickOpensAnEmptyFocusedFieldAndReturnC
     EXPECT_EQ (rig.knob.getValueTextAlpha(), 1.0f);
     EXPECT_EQ (rig.knob.getTimerInterval(), 2500) << "then the value text is held before it fades";
     vyxtest::runMessageLoopFor (20);
+}
+
+TEST (InteractiveSliderInlineEdit, ARealDoubleClickOpensTheFieldWithBalancedGestures)
+{
+    InlineEditRig rig;
+    rig.resetCounts();
+    auto* peer = rig.window->peer();
+    ASSERT_NE (peer, nullptr);
+
+    // Two clicks through the window, 100 ms apart, as the mouse would send them.
+    const auto at = rig.parent.getLocalPoint (&rig.knob, juce::Point<float> (50.0f, 50.0f));
+    const auto left = Mods (Mods::leftButtonModifier);
+    const auto t0 = juce::Time::currentTimeMillis();
+    const auto send = [&] (Mods mods, juce::int64 t)
+    { peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, 1.0f, 0.0f, t); };
+    send (left, t0);
+    send ({}, t0 + 50);
+    send (left, t0 + 100);
+    send ({}, t0 + 150);
+
+    ASSERT_TRUE (rig.knob.isEditing());
+    ASSERT_NE (rig.field(), nullptr);
+    EXPECT_TRUE (rig.field()->hasKeyboardFocus (false));
+    EXPECT_EQ (rig.begins, rig.ends) << "each press's gesture is closed by its release";
+    EXPECT_EQ (rig.changes, 0);
+
+    rig.type ("60");
+    rig.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_NEAR (rig.knob.getValue(), 60.0, 1e-4) << "as the float parameter holds it";
+    EXPECT_EQ (rig.begins, rig.ends);
+    EXPECT_EQ (rig.changes, 1);
 }
 
 TEST (InteractiveSliderInlineEdit, EscapeAndFocusLossCancelAndRestoreTheValue)

@@ -644,6 +644,42 @@ TEST_F (DialogFixture, MessageLabelIdealHeightAndScrolling)
     parent.removeChildComponent (&label);
 }
 
+TEST_F (DialogFixture, MessageLabelCentresAShortTextAndStartsALongOneAtTheTop)
+{
+    Morvane::ui::ModalMessageLabel label;
+    label.setFont (makeMontserratMediumFontNoFallback (16.0f));
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+
+    // The rows the painted text covers.
+    auto inkRows = [&label]
+    {
+        juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+        juce::Graphics g (image);
+        label.paint (g);
+        juce::Range<int> rows;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                {
+                    rows = rows.isEmpty() ? juce::Range<int> (y, y + 1) : rows.getUnionWith (juce::Range<int> (y, y + 1));
+                    break;
+                }
+        return rows;
+    };
+
+    label.setText ("One line.", juce::dontSendNotification);
+    label.setBounds (0, 0, 300, 200);
+    const auto oneLine = inkRows();
+    ASSERT_FALSE (oneLine.isEmpty());
+    EXPECT_NEAR ((oneLine.getStart() + oneLine.getEnd()) * 0.5, 100.0, 4.0) << "centred vertically";
+
+    label.setText (juce::String::repeatedString ("Many words wrap into many lines here. ", 20), juce::dontSendNotification);
+    const auto longText = inkRows();
+    ASSERT_TRUE (label.getScrollBar().isVisible());
+    EXPECT_LT (longText.getStart(), 6) << "a text taller than the label starts at the top";
+    EXPECT_EQ (longText.getEnd(), 200) << "and runs off the bottom";
+}
+
 TEST_F (DialogFixture, MessageLabelSwallowsTheWheelWhenNothingScrolls)
 {
     struct WheelSpy : juce::Component

@@ -78,8 +78,7 @@ TEST (PluxLookAndFeel, KnobPictureFillsTheSliderTurnedToItsValue)
     PluxLookAndFeel lookAndFeel;
     const auto red = embeddedPicture ("PLUX_Knob_Red_png");
     const auto white = embeddedPicture ("PLUX_Knob_White_png");
-    if (! red.isValid() || ! white.isValid())
-        GTEST_SKIP() << "the knob pictures are not in the resource table yet";
+    ASSERT_TRUE (red.isValid() && white.isValid()) << "the knob pictures are in the resource table";
     ASSERT_EQ (red.getBounds(), juce::Rectangle<int> (256, 256));
     ASSERT_EQ (white.getBounds(), juce::Rectangle<int> (128, 128));
 
@@ -95,7 +94,7 @@ TEST (PluxLookAndFeel, KnobPictureFillsTheSliderTurnedToItsValue)
     }
 
     // White at 0.5: turned to the middle of the rotary range, scaled to fit a 64 x 100 slider and centred.
-    const auto middle = (startAngle + endAngle) * 0.5f;
+    const auto middle = startAngle + 0.5f * (endAngle - startAngle);
     const auto expected = drawTransformed (
         white, 64, 100, juce::AffineTransform::rotation (middle, 64.0f, 64.0f).scaled (0.5f).translated (0.0f, 18.0f));
     EXPECT_TRUE (samePixels (paintSlider (lookAndFeel, 64, 100, 0.5, "white"), expected));
@@ -108,11 +107,7 @@ TEST (PluxLookAndFeel, UnknownWrongCaseOrMissingKnobTypeDrawsJuceArc)
     for (const auto& type : { juce::var ("Red"), juce::var ("green"), juce::var ("RED "), juce::var(), juce::var (3) })
         EXPECT_TRUE (samePixels (paintSlider (lookAndFeel, 80, 80, 0.3, type), paintSlider (plain, 80, 80, 0.3, type)))
             << type.toString();
-
-    if (embeddedPicture ("PLUX_Knob_Red_png").isValid())
-    {
-        EXPECT_FALSE (samePixels (paintSlider (lookAndFeel, 80, 80, 0.3, "red"), paintSlider (plain, 80, 80, 0.3, "red")));
-    }
+    EXPECT_FALSE (samePixels (paintSlider (lookAndFeel, 80, 80, 0.3, "red"), paintSlider (plain, 80, 80, 0.3, "red")));
 }
 
 TEST (PluxLookAndFeel, EveryFontResolvesToAnEmbeddedTypeface)

@@ -20,8 +20,6 @@ public:
     // Takes the label over and deletes it on the next message-loop turn.
     void add (std::unique_ptr<juce::Label> label);
 
-    size_t size() const noexcept { return labels.size(); }
-
     void handleAsyncUpdate() override;
 
     DeferredInlineEditors (const DeferredInlineEditors&) = delete;
