@@ -263,21 +263,18 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     for (const auto& [component, id] : ids)
         component->setComponentID (id);
 
-    // 2. The limiter-mode button is the one parameter control without an attachment.
+    // The limiter-mode button is the one parameter control without an attachment.
     tagControlForAutomation (clipModeButton, state, ParamIDs::clipMode);
 
-    // 3.
     setLookAndFeel (&pluxLookAndFeel);
     calloutLookAndFeel = std::make_unique<TransparentCalloutLaf_Global>();
     audioProcessor.addChangeListener (this);
 
-    // 4.
     // A picture that is missing or cannot be decoded leaves the image null: paint then draws nothing.
     int backgroundSize = 0;
     if (const auto* data = VyxResources::getNamedResource ("VYX_BG_png", backgroundSize); data != nullptr && backgroundSize > 0)
         backgroundImage = juce::ImageCache::getFromMemory (data, backgroundSize);
 
-    // 5. and 6.
     struct MainKnob
     {
         InteractiveSlider& knob;
@@ -304,7 +301,8 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
             toneTiltKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
     }
 
-    // The attachments installed the parameters' own texts; the main knobs show two decimals.
+    // The attachments installed the parameters' own texts; the main knobs show two decimals
+    // and no suffix instead (the tone knob's percent sign goes too), whatever their properties say.
     for (auto* knob : { &tubeMixKnob, &tapeMixKnob, &toneTiltKnob, &inputGainKnob, &outputGainKnob })
     {
         knob->setTextValueSuffix ({});
@@ -312,7 +310,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         knob->updateText();
     }
 
-    // 7.
     for (auto* panel : { &advancedPanel, &hiddenPanel, &infoPanel })
     {
         addAndMakeVisible (*panel);
@@ -322,7 +319,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     addChildComponent (infoClickAway);
     infoClickAway.onMouseDown = [this] { onClickAway(); };
 
-    // 8.
     addAndMakeVisible (infoHitbox);
     infoHitbox.setButtonText ({});
     for (auto colourId : { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId,
@@ -333,20 +329,17 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     infoHitbox.setLookAndFeel (hitboxLookAndFeel.get());
     infoHitbox.onClick = [this] { toggleInfoPanel(); };
 
-    // 9.
     advancedPanel.addAndMakeVisible (clipModeButton);
     clipModeButton.addListener (this);
     addParameterToggleButton (trafoButton, ParamIDs::trafoOn, trafoAttachment);
     addParameterToggleButton (toneOrderButton, ParamIDs::tonePost, toneOrderAttachment);
 
-    // 10.
     for (auto* button : { &manualButton, &websiteButton, &shortcutsButton })
     {
         infoPanel.addAndMakeVisible (*button);
         button->addListener (this);
     }
 
-    // 11.
     addAdvancedKnob (lowCutKnob, "white", 16.0f);
     configureIntegerDisplay (lowCutKnob);
     lowCutKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
@@ -362,7 +355,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     highCutKnob.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
     sliderAttachments[7] = makeSliderAttachment (state, ParamIDs::outHighCutFreq, highCutKnob);
 
-    // 12.
     const auto setUpLabel = [] (juce::Label& label, const juce::String& text) {
         label.setText (text, juce::dontSendNotification);
         label.setFont (font (makeMontserratMediumFontNoFallback (16.0f)));
@@ -380,14 +372,13 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     for (auto* label : { &lowCutLabel, &mixLabel, &highCutLabel, &versionLabel })
         advancedPanel.addAndMakeVisible (*label);
 
-    // 13.
     addHiddenPanelKnob (v3AmountKnob, "white", 14.0f);
     v3AmountKnob.setRange (0.0, 5.0, 0.01);
     v3AmountKnob.setDoubleClickReturnValue (true, 1.0, juce::ModifierKeys::altModifier);
     v3AmountKnob.setValue (audioProcessor.getV3Amount(), juce::dontSendNotification);
     v3AmountKnob.onValueChange = [this] { audioProcessor.setV3Amount ((float) v3AmountKnob.getValue()); };
 
-    // 14. Every opening of the window sets the transformer drive to 100 %.
+    // Every opening of the window sets the transformer drive to 100 %.
     addHiddenPanelKnob (trafoDriveKnob, "white", 14.0f);
     configurePercentDisplay (trafoDriveKnob);
     trafoDriveKnob.setRange (50.0, 150.0, 1.0);
@@ -395,7 +386,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     trafoDriveKnob.onValueChange = [this] { audioProcessor.setTrafoDrive ((float) trafoDriveKnob.getValue()); };
     audioProcessor.setTrafoDrive (100.0f);
 
-    // 15.
     for (auto* button : { &v3Button, &tanh27Button })
     {
         hiddenPanel.addAndMakeVisible (*button);
@@ -410,7 +400,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         hiddenPanel.addAndMakeVisible (*label);
     }
 
-    // 16.
     addTopBarButton (prevPresetButton, false);
     prevPresetButton.setLightText (true);
     prevPresetButton.setWantsKeyboardFocus (false);
@@ -432,7 +421,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     advancedButton.onClick = [this] { toggleAdvancedPanel(); };
     addTopBarButton (bypassButton, true);
 
-    // 17.
     for (auto* button : { &prevPresetButton, &nextPresetButton, &presetDisplay, &slotAButton, &slotBButton,
                           &advancedButton, &bypassButton })
     {
@@ -451,7 +439,6 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         button->setFont (font (makeMontserratMediumFontNoFallback (18.0f)));
     advancedButton.setFont (font (makeMontserratMediumFontNoFallback (23.0f)));
 
-    // 18.
     for (auto* button : { &clipModeButton, &trafoButton, &toneOrderButton, &v3Button, &tanh27Button, &manualButton,
                           &websiteButton, &shortcutsButton })
     {
@@ -464,10 +451,9 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         applyButtonPalette (*button, shortcutsButtonPalette (false));
     refreshShortcutsButton();
 
-    // 19.
     bypassAttachment = makeButtonAttachment (state, ParamIDs::bypassOn, bypassButton);
 
-    // 20. The dimmer never takes a click: the controls under it stay usable while bypassed.
+    // The dimmer never takes a click: the controls under it stay usable while bypassed.
     addChildComponent (bypassDimmer);
     bypassDimmer.setInterceptsMouseClicks (false, false);
     bypassDimmer.setFillColour (juce::Colours::black);
@@ -479,11 +465,10 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     addAndMakeVisible (outputMeter);
     outputMeter.setOpaque (false);
 
-    // 21.
     if (! presetEntriesScanned)
         rescanPresets();
 
-    // 22.
+    // A slot without a name gets the default preset's, and the processor learns it too.
     for (int slot = 0; slot < 2; ++slot)
         slotNameMirror[slot] = trimmed (audioProcessor.getSlotPresetName (slot));
     if (slotNameMirror[0].isEmpty() || slotNameMirror[1].isEmpty())
@@ -496,18 +481,15 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         audioProcessor.setSlotPresetName (1, slotNameMirror[1]);
     }
 
-    // 23.
     for (int slot = 0; slot < 2; ++slot)
         slotModifiedMirror[slot] = audioProcessor.slotDirty[slot].load();
 
-    // 24.
     for (const auto& id : audioProcessor.trackedParameterIds)
         trackedIds.push_back (id);
 
-    // 25.
     refreshPresetDisplay();
 
-    // 26. An editor opened while bypassed shows the dimmer at once, without a fade.
+    // An editor opened while bypassed shows the dimmer at once, without a fade.
     if (auto* bypass = state.getParameter (ParamIDs::bypassOn))
     {
         const bool on = bypass->getValue() > 0.5f;
@@ -517,48 +499,42 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         bypassDimmer.setVisible (on);
     }
 
-    // 27.
     resyncBypassView();
     refreshClipModeButton();
     refreshToggleButtons();
 
-    // 28.
     keyListener = std::make_unique<InfoKeyListener> (this);
     addKeyListener (keyListener.get());
 
-    // 29.
     trackedIndex.clear();
     for (size_t i = 0; i < trackedIds.size(); ++i)
         trackedIndex[trackedIds[i]] = (int) i;
 
-    // 30.
     for (int slot = 0; slot < 2; ++slot)
         takeSlotStateFromProcessor (slot);
 
-    // 31.
     refreshSlotView (0);
     refreshSlotView (1);
 
-    // 32. From here on parameterChanged may run on any thread.
+    // From here on parameterChanged may run on any thread.
     for (const auto& id : trackedIds)
         if (state.getParameter (id) != nullptr)
             state.addParameterListener (id, this);
     if (state.getParameter (ParamIDs::bypassOn) != nullptr)
         state.addParameterListener (ParamIDs::bypassOn, this);
 
-    // 33.
     setSize (editorWidth, editorHeight);
 
-    // 34.
     poller.startTimer (16);
 }
 
 CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
 {
-    // 1. No refresh runs during teardown.
+    // Teardown runs in a fixed order so that no timer, listener or late callback reaches a
+    // half-destroyed editor. No refresh runs from here on.
     poller.stop();
 
-    // 2. Dialogs still open go without reporting a result.
+    // Dialogs still open go without reporting a result.
     for (auto& weak : dialogHosts)
     {
         if (auto* host = weak.get())
@@ -572,20 +548,15 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     dialogCount = 0;
     topDialogHost = nullptr;
 
-    // 3.
     closing = true;
 
-    // 4.
     closeStateMenu();
 
-    // 5.
     animator.cancelAllAnimations (true);
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
 
-    // 6.
     cancelPendingUpdate();
 
-    // 7.
     infoHitbox.onClick = nullptr;
     advancedButton.onClick = nullptr;
     v3AmountKnob.onValueChange = nullptr;
@@ -597,30 +568,26 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
                           &clipModeButton, &trafoButton, &toneOrderButton, &v3Button, &tanh27Button })
         button->removeListener (this);
 
-    // 8.
     for (auto& attachment : sliderAttachments)
         attachment.reset();
     bypassAttachment.reset();
     trafoAttachment.reset();
     toneOrderAttachment.reset();
 
-    // 9.
     for (auto* knob : { &tubeMixKnob, &tapeMixKnob, &inputGainKnob, &toneTiltKnob, &outputGainKnob, &lowCutKnob,
                         &globalMixKnob, &highCutKnob })
         knob->dismissInlineEditor();
 
-    // 10. Removing a parameter listener waits for a call in flight on another thread.
+    // Removing a parameter listener waits for a call in flight on another thread.
     audioProcessor.removeChangeListener (this);
     auto& state = audioProcessor.valueTreeState;
     for (const auto& id : trackedIds)
         state.removeParameterListener (id, this);
     state.removeParameterListener (ParamIDs::bypassOn, this);
 
-    // 11.
     removeKeyListener (keyListener.get());
     keyListener.reset();
 
-    // 12.
     if (auto* box = presetMenuCallout.getComponent())
     {
         box->removeComponentListener (this);
@@ -629,7 +596,6 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     }
     stateMenuCallout = nullptr;
 
-    // 13.
     calloutLookAndFeel.reset();
     infoHitbox.setLookAndFeel (nullptr);
     hitboxLookAndFeel.reset();

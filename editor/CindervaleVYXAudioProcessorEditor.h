@@ -101,8 +101,8 @@ inline juce::uint32 after (juce::uint32 now, int ms) noexcept
     return target != 0 ? target : 1u;
 }
 
-// Raises the stored deadline to target; a later deadline already stored stays. Wait-free
-// enough for any thread: it retries only while another thread moves the same deadline.
+// Raises the stored deadline to target; a later deadline still ahead stays, a passed one is
+// replaced. Lock-free: it retries only while another thread moves the same deadline.
 inline void raise (std::atomic<juce::uint32>& deadline, juce::uint32 now, juce::uint32 target) noexcept
 {
     auto current = deadline.load();
