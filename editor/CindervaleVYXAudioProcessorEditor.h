@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadPoller.h"
+#include "editor/PresetBrowserRows.h"
 #include "editor/PresetList.h"
 #include "ui/AaxAutomationEditor.h"
 #include "ui/BarButton.h"
@@ -217,6 +218,7 @@ public:
 
     //==============================================================================
     // Preset browser
+    PresetGroups groupPresetsByFolder() const;
     void showPresetMenu();
     void closePresetMenu();
     void togglePresetMenu();
@@ -228,6 +230,8 @@ public:
     //==============================================================================
     // Preset flows
     void loadPreset (const juce::String& presetPath);
+    void showSavePresetDialog();
+    void confirmDeleteCurrentPreset();
 
 private:
     friend struct EditorInternals; // the tests' view of the editor's state
