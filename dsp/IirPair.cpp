@@ -13,7 +13,7 @@ void IirPair::reset() noexcept
         s[0] = s[1] = 0.0f;
 }
 
-void IirPair::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void IirPair::process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept
 {
     const auto* c = coefficients->getRawCoefficients();
     const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
@@ -21,8 +21,8 @@ void IirPair::process (juce::AudioBuffer<float>& buffer, int numChannels, int nu
     if (numChannels == 2)
     {
         // Both channels in one loop: two independent recursions keep the pipeline busy.
-        auto* x = buffer.getWritePointer (0);
-        auto* y = buffer.getWritePointer (1);
+        auto* x = buffer.getWritePointer (0, startSample);
+        auto* y = buffer.getWritePointer (1, startSample);
         auto s0 = state[0][0], s1 = state[0][1], t0 = state[1][0], t1 = state[1][1];
         for (int i = 0; i < numSamples; ++i)
         {
@@ -45,7 +45,7 @@ void IirPair::process (juce::AudioBuffer<float>& buffer, int numChannels, int nu
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto* x = buffer.getWritePointer (ch);
+            auto* x = buffer.getWritePointer (ch, startSample);
             auto s0 = state[ch][0], s1 = state[ch][1];
             for (int i = 0; i < numSamples; ++i)
             {

@@ -20,7 +20,13 @@ struct IirPair
 
     // Filters channels 0..numChannels-1 in place, then flushes state values of magnitude 1e-8
     // or less to zero.
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        process (buffer, numChannels, 0, numSamples);
+    }
+
+    // The same over samples startSample..startSample+numSamples-1.
+    void process (juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples) noexcept;
 
     float processSample (int channel, float x) noexcept
     {

@@ -218,6 +218,7 @@ void CindervaleVYXAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
 
     const bool wet = globalMix.needsWetChain();
 
+    voicingFilters.beginBlock (toneSmoother, voicingTubeSmoother, voicingTapeSmoother, voicingTapeDriveSmoother);
     toneSmoother.skip (N);
     voicingTubeSmoother.skip (N);
     voicingTapeSmoother.skip (N);
@@ -271,6 +272,8 @@ void CindervaleVYXAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer
     values.tapePath = tape > 0.0f || tapeSmoother.getCurrentValue() > 0.0f || activityEnvelope > 1.0e-4f || tapeHoldActive;
     values.driftNoise = driftNoise.nextStep (values.tapePath);
     values.holdLevel = holdLevel;
+    if (voicingFilters.groupsMovingWithinBlock() != VoicingFilters::noGroup)
+        values.movingVoicing = &voicingFilters;
 
     if (crossfading)
         toneOrder.copyBlock (buffer, nch, N);

@@ -4,6 +4,8 @@
 #include "dsp/TapeCompressor.h"
 #include "dsp/TapeModel.h"
 
+class VoicingFilters;
+
 // What one block hands to the character stage; none of it outlives the block.
 struct StageBlockValues
 {
@@ -17,6 +19,9 @@ struct StageBlockValues
     bool tapePath = false;
     float driftNoise = 0.0f;
     float holdLevel = 0.0f; // where the activity envelope heads: 1 while the tape is held on
+    // Set while a voicing input moves within the block: the stage then runs in slices of
+    // VoicingFilters::toneRedesignInterval samples and has the moving designs redone before each.
+    VoicingFilters* movingVoicing = nullptr;
 };
 
 // The character stage: tone tilt filters before or after the tube saturator, the tape
@@ -37,7 +42,20 @@ public:
     float getActivityCoef() const noexcept { return activityCoef; }
 
 private:
-    void applyTone (juce::AudioBuffer<float>& buffer, StageStateSet& state, const StageBlockValues& block) noexcept;
+    // What the per-sample work takes once per block.
+    struct BlockStart
+    {
+        float tube, tape;              // the amounts while their smoothers rest
+        bool tubeMoving, tapeMoving;
+        float tubeDrive, tubeGain;     // tube drive curve and trim at `tube`
+        float tapeDrive, tapeDrive15, tapeGainComp;
+    };
+
+    void applyTone (juce::AudioBuffer<float>& buffer, StageStateSet& state, const StageBlockValues& block,
+                    int startSample, int numSamples) noexcept;
+    void runSamples (juce::AudioBuffer<float>& buffer, StageStateSet& state, const StageBlockValues& block,
+                     const BlockStart& start, int from, int to, juce::SmoothedValue<float>& tubeSmoother,
+                     juce::SmoothedValue<float>& tapeSmoother, float& activityEnvelope) noexcept;
 
     TapeCompressor compressor;
     TapeModel tapeModel;

@@ -2,6 +2,7 @@
 
 #include "dsp/DspMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -117,17 +118,13 @@ int VoicingFilters::update (float fs, float tone, float tapeDrive, float tape, f
 
     if (rateMoved || toneMoved)
     {
-        lowShelf (*toneLowShelfCoefficients, fs, 100.0f, shelfQ, tone < 50.0f ? (50.0f - tone) * 24.0f / 50.0f : 0.0f);
-        highShelf (*toneHighShelfCoefficients, fs, 3000.0f, shelfQ, tone > 50.0f ? (tone - 50.0f) * 12.0f / 50.0f : 0.0f);
-        peak (*tonePresenceCoefficients, fs, 1500.0f, shelfQ, 7.5f * std::clamp ((tone - 50.0f) / 50.0f, 0.0f, 1.0f));
+        designTone (fs, tone);
         redesigned |= toneGroup;
     }
 
     if (rateMoved || tubeMoved)
     {
-        const auto u = std::clamp (tube, 0.0f, 1.0f);
-        peak (*tubePreCoefficients, fs, 1500.0f, shelfQ, 4.0f * u);
-        peak (*tubePostCoefficients, fs, 5500.0f, 3.0f, -2.0f * u);
+        designTube (fs, tube);
         redesigned |= tubeGroup;
     }
 
@@ -140,18 +137,101 @@ int VoicingFilters::update (float fs, float tone, float tapeDrive, float tape, f
 
     if (rateMoved || tapeDriveMoved || tapeMoved)
     {
-        const auto a = std::clamp (2.0f * tape, 0.0f, 1.0f);
-        const auto t = std::clamp (tape, 0.0f, 1.0f);
-        peak (*tapeLowPeakCoefficients, fs, 50.0f, 1.0f, 4.0f * a);
-        // The emphasis boost exceeds the de-emphasis cut by 0.5 dB at every drive.
-        highShelf (*tapePreEmphasisCoefficients, fs, 9500.0f, shelfQ, 2.0f * tapeDrive + 1.5f);
-        highShelf (*tapeDeEmphasisCoefficients, fs, 9500.0f, shelfQ, -(2.0f * tapeDrive + 1.0f));
-        highShelf (*tapeHighShelf4kCoefficients, fs, 4000.0f, shelfQ, 4.0f * a);
-        highShelf (*tapeHighShelf10kCoefficients, fs, 10000.0f, shelfQ, -4.0f * t);
-        peak (*tapeMidPeakCoefficients, fs, 752.0f, 0.5f, 2.0f * a);
-        peak (*tapePresenceDipCoefficients, fs, 5500.0f, 3.0f, -2.0f * t);
+        designTape (fs, tapeDrive, tape);
         redesigned |= tapeGroup;
     }
 
     return redesigned;
+}
+
+void VoicingFilters::designTone (float fs, float tone) noexcept
+{
+    lowShelf (*toneLowShelfCoefficients, fs, 100.0f, shelfQ, tone < 50.0f ? (50.0f - tone) * 24.0f / 50.0f : 0.0f);
+    highShelf (*toneHighShelfCoefficients, fs, 3000.0f, shelfQ, tone > 50.0f ? (tone - 50.0f) * 12.0f / 50.0f : 0.0f);
+    peak (*tonePresenceCoefficients, fs, 1500.0f, shelfQ, 7.5f * std::clamp ((tone - 50.0f) / 50.0f, 0.0f, 1.0f));
+}
+
+void VoicingFilters::designTube (float fs, float tube) noexcept
+{
+    const auto u = std::clamp (tube, 0.0f, 1.0f);
+    peak (*tubePreCoefficients, fs, 1500.0f, shelfQ, 4.0f * u);
+    peak (*tubePostCoefficients, fs, 5500.0f, 3.0f, -2.0f * u);
+}
+
+void VoicingFilters::designTape (float fs, float tapeDrive, float tape) noexcept
+{
+    const auto a = std::clamp (2.0f * tape, 0.0f, 1.0f);
+    const auto t = std::clamp (tape, 0.0f, 1.0f);
+    peak (*tapeLowPeakCoefficients, fs, 50.0f, 1.0f, 4.0f * a);
+    // The emphasis boost exceeds the de-emphasis cut by 0.5 dB at every drive.
+    highShelf (*tapePreEmphasisCoefficients, fs, 9500.0f, shelfQ, 2.0f * tapeDrive + 1.5f);
+    highShelf (*tapeDeEmphasisCoefficients, fs, 9500.0f, shelfQ, -(2.0f * tapeDrive + 1.0f));
+    highShelf (*tapeHighShelf4kCoefficients, fs, 4000.0f, shelfQ, 4.0f * a);
+    highShelf (*tapeHighShelf10kCoefficients, fs, 10000.0f, shelfQ, -4.0f * t);
+    peak (*tapeMidPeakCoefficients, fs, 752.0f, 0.5f, 2.0f * a);
+    peak (*tapePresenceDipCoefficients, fs, 5500.0f, 3.0f, -2.0f * t);
+}
+
+//==============================================================================
+void VoicingFilters::beginBlock (const juce::SmoothedValue<float>& tone, const juce::SmoothedValue<float>& tube,
+                                 const juce::SmoothedValue<float>& tape, const juce::SmoothedValue<float>& tapeDrive) noexcept
+{
+    toneAtBlockStart = tone;
+    tubeAtBlockStart = tube;
+    tapeAtBlockStart = tape;
+    tapeDriveAtBlockStart = tapeDrive;
+
+    movingGroups = noGroup;
+    if (tone.isSmoothing())
+        movingGroups |= toneGroup;
+    if (tube.isSmoothing())
+        movingGroups |= tubeGroup;
+    if (tape.isSmoothing() || tapeDrive.isSmoothing())
+        movingGroups |= tapeGroup;
+}
+
+void VoicingFilters::designWithinBlock (float fs, int start, int blockLength) noexcept
+{
+    // Each value is taken from the block-start copy advanced in one step, exactly as the
+    // block's own smoother is advanced, so the block's last design is the one update() makes
+    // from the smoother's current value. A value that has stopped moving is not designed again,
+    // except at the block's start, where the other run of a crossfade may have left other designs.
+    const auto valueAt = [blockLength] (juce::SmoothedValue<float> smoother, int offset) {
+        return smoother.skip (std::min (offset, blockLength));
+    };
+
+    if ((movingGroups & toneGroup) != 0)
+    {
+        const auto tone = valueAt (toneAtBlockStart, start + toneRedesignInterval);
+        if (start == 0 || tone != toneInBlock)
+        {
+            toneInBlock = lastDesignTone = tone;
+            designTone (fs, tone);
+        }
+    }
+
+    if (start % tubeTapeRedesignInterval != 0)
+        return;
+
+    if ((movingGroups & tubeGroup) != 0)
+    {
+        const auto tube = valueAt (tubeAtBlockStart, start + tubeTapeRedesignInterval);
+        if (start == 0 || tube != tubeInBlock)
+        {
+            tubeInBlock = lastDesignTube = tube;
+            designTube (fs, tube);
+        }
+    }
+
+    if ((movingGroups & tapeGroup) != 0)
+    {
+        const auto tape = valueAt (tapeAtBlockStart, start + tubeTapeRedesignInterval);
+        const auto tapeDrive = valueAt (tapeDriveAtBlockStart, start + tubeTapeRedesignInterval);
+        if (start == 0 || tape != tapeInBlock || tapeDrive != tapeDriveInBlock)
+        {
+            tapeInBlock = lastDesignTape = tape;
+            tapeDriveInBlock = lastDesignTapeDrive = tapeDrive;
+            designTape (fs, tapeDrive, tape);
+        }
+    }
 }

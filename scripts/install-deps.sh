@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building Vyx needs on a fresh Debian machine (run as root, or with sudo available).
-# With --tests it also installs what the test suite needs, with --fuzz what scripts/fuzz.sh needs.
+# With --tests it also installs what the test suite needs, with --fuzz what scripts/fuzz.sh needs,
+# with --fonts what scripts/fetch-fonts.sh needs.
 set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -13,6 +14,8 @@ for option in "$@"; do
         --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox) ;;
         # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
         --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;
+        # scripts/fetch-fonts.sh: npm fetches the typefaces (the build itself needs no network).
+        --fonts) packages+=(npm) ;;
     esac
 done
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -104,5 +106,58 @@ TEST (VoicingFilters, OutputLowPassCutoffFollowsTheRate)
         EXPECT_NEAR (vyxtest::measureGainDb (c.cutoff, c.fs, -60.0, 2, run), -3.01, 0.05) << c.fs;
         EXPECT_NEAR (vyxtest::measureGainDb (c.cutoff / 10.0, c.fs, -60.0, 2, run), 0.0, 0.05) << c.fs;
     }
+}
+// A move designed slice by slice inside a block ends on exactly the designs update() makes from
+// the block's end values, so nothing is left to redesign afterwards; groups whose inputs rest
+// keep their designs.
+TEST (VoicingFilters, DesignsWithinTheBlockEndOnTheBlockEndValues)
+{
+    constexpr float fs = 48000.0f;
+    constexpr int blockLength = 1000; // not a multiple of either interval
+    Rig moving (fs), reference (fs);
+    moving.voicing.update (fs, 20.0f, 0.3f, 0.4f, 0.5f);
+
+    juce::SmoothedValue<float> tone, tube, tape, tapeDrive;
+    const std::pair<juce::SmoothedValue<float>*, float> settled[] = { { &tone, 20.0f }, { &tube, 0.5f }, { &tape, 0.4f }, { &tapeDrive, 0.3f } };
+    for (const auto& [smoother, value] : settled)
+    {
+        smoother->reset ((double) fs, (double) 0.09f);
+        smoother->setCurrentAndTargetValue (value);
+    }
+
+    moving.voicing.beginBlock (tone, tube, tape, tapeDrive);
+    EXPECT_EQ (moving.voicing.groupsMovingWithinBlock(), VoicingFilters::noGroup);
+
+    tone.setTargetValue (90.0f);
+    tube.setTargetValue (0.9f);
+    moving.voicing.beginBlock (tone, tube, tape, tapeDrive);
+    EXPECT_EQ (moving.voicing.groupsMovingWithinBlock(), VoicingFilters::toneGroup | VoicingFilters::tubeGroup);
+
+    const auto* tapeBefore = moving.voicing.tapeMidPeakCoefficients->getRawCoefficients();
+    const auto tapeMidPeak = std::vector<float> (tapeBefore, tapeBefore + 5);
+    for (int start = 0; start < blockLength; start += VoicingFilters::toneRedesignInterval)
+        moving.voicing.designWithinBlock (fs, start, blockLength);
+
+    tone.skip (blockLength);
+    tube.skip (blockLength);
+    reference.voicing.update (fs, tone.getCurrentValue(), 0.3f, 0.4f, tube.getCurrentValue());
+
+    auto& m = moving.voicing;
+    auto& r = reference.voicing;
+    const std::pair<Coefficients*, Coefficients*> designs[] = {
+        { m.toneLowShelfCoefficients.get(), r.toneLowShelfCoefficients.get() },
+        { m.toneHighShelfCoefficients.get(), r.toneHighShelfCoefficients.get() },
+        { m.tonePresenceCoefficients.get(), r.tonePresenceCoefficients.get() },
+        { m.tubePreCoefficients.get(), r.tubePreCoefficients.get() },
+        { m.tubePostCoefficients.get(), r.tubePostCoefficients.get() },
+        { m.tapeMidPeakCoefficients.get(), r.tapeMidPeakCoefficients.get() },
+    };
+    for (const auto& [designed, expected] : designs)
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ (designed->getRawCoefficients()[k], expected->getRawCoefficients()[k]) << k;
+
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ (m.tapeMidPeakCoefficients->getRawCoefficients()[k], tapeMidPeak[(size_t) k]);
+    EXPECT_EQ (m.update (fs, tone.getCurrentValue(), 0.3f, 0.4f, tube.getCurrentValue()), VoicingFilters::noGroup);
 }
 } // namespace

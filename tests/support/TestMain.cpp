@@ -7,6 +7,15 @@
 
 namespace
 {
+// The test processes of a run share one X display. JUCE looks at the window that holds the
+// input focus (its parent chain included) whenever it checks its own focus, and that window may
+// belong to another test process that has just closed it; the X error that follows would end
+// this process through Xlib's default handler, which JUCE replaces only in standalone apps.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // Without a window manager (Xvfb in the tests) the X server has never heard of the window-manager
 // atoms that JUCE only looks up, never creates, and JUCE then sends atom 0 with its window
 // properties and is killed by BadAtom. Interning them first, on a connection held open for the
@@ -21,6 +30,7 @@ public:
         display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return;
+        XSetErrorHandler (ignoreXError);
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
                             "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
                             "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",

@@ -1,0 +1,115 @@
+#include "editor/PresetBrowserRows.h"
+
+#include <algorithm>
+
+namespace
+{
+bool naturallyBeforeIgnoringCase (const juce::String& a, const juce::String& b)
+{
+    return a.toLowerCase().compareNatural (b.toLowerCase(), false) < 0;
+}
+
+// The text after the last "/", or the whole path when it has none or ends in one.
+juce::String leafOf (const juce::String& path)
+{
+    const auto slash = path.lastIndexOfChar ('/');
+    return slash < 0 || slash == path.length() - 1 ? path : path.substring (slash + 1);
+}
+} // namespace
+
+PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
+{
+    PresetGroups groups;
+    for (const auto& entry : entries)
+    {
+        juce::String folder, leaf;
+        if (splitPresetPath (entry.path, folder, leaf))
+        {
+            auto named = entry;
+            named.name = leaf;
+            groups.folders[folder].push_back (named);
+        }
+        else
+        {
+            groups.loose.push_back (entry);
+        }
+    }
+
+    for (auto& [key, folderEntries] : groups.folders)
+    {
+        const auto factoryRule = key.equalsIgnoreCase ("Factory");
+        std::sort (folderEntries.begin(), folderEntries.end(), [factoryRule] (const PresetEntry& a, const PresetEntry& b) {
+            if (factoryRule)
+            {
+                const auto aPinned = a.path.equalsIgnoreCase ("Factory/Default");
+                const auto bPinned = b.path.equalsIgnoreCase ("Factory/Default");
+                if (aPinned != bPinned)
+                    return aPinned;
+            }
+            return naturallyBeforeIgnoringCase (a.name, b.name);
+        });
+    }
+
+    std::sort (groups.loose.begin(), groups.loose.end(), presetListOrder);
+
+    if (groups.folders.empty() && groups.loose.empty())
+        groups.loose.push_back ({ "Default", "Default", true });
+
+    return groups;
+}
+
+PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName)
+{
+    using namespace MorDialog;
+    const auto groups = groupPresetsByFolder (entries);
+
+    std::vector<juce::String> keys;
+    for (const auto& folder : groups.folders)
+        keys.push_back (folder.first);
+    std::sort (keys.begin(), keys.end(), naturallyBeforeIgnoringCase);
+    const auto factoryKey = std::find_if (keys.begin(), keys.end(), [] (const juce::String& k) { return k.equalsIgnoreCase ("Factory"); });
+    if (factoryKey != keys.end())
+        std::rotate (keys.begin(), factoryKey, factoryKey + 1);
+
+    // A loose preset that repeats a factory preset's name (a Default.mor left in the root) is
+    // hidden behind the factory one.
+    auto loose = groups.loose;
+    if (const auto factory = groups.folders.find ("Factory"); factory != groups.folders.end())
+    {
+        juce::StringArray factoryLeaves;
+        for (const auto& entry : factory->second)
+            factoryLeaves.addIfNotAlreadyThere (leafOf (entry.path), true);
+
+        loose.erase (std::remove_if (loose.begin(), loose.end(),
+                                     [&] (const PresetEntry& e) { return factoryLeaves.contains (leafOf (e.path), true); }),
+                     loose.end());
+    }
+    std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBeforeIgnoringCase (a.path, b.path); });
+
+    PresetBrowserRows result;
+    auto& rows = result.rows;
+    const auto addPreset = [&] (const juce::String& path, const juce::String& name) {
+        rows.push_back ({ preset, path, name, path == liveSlotPresetName });
+    };
+
+    for (const auto& key : keys)
+    {
+        rows.push_back ({ folderHeader, key, key.toUpperCase(), false });
+        for (const auto& entry : groups.folders.at (key))
+            addPreset (entry.path, entry.name);
+    }
+
+    if (! loose.empty())
+    {
+        rows.push_back ({ folderHeader, "User", "USER", false });
+        for (const auto& entry : loose)
+            addPreset (entry.path, entry.path);
+    }
+
+    rows.push_back ({ separator, {}, {}, false });
+    rows.push_back ({ savePreset, {}, {}, false });
+    rows.push_back ({ deleteCurrentPreset, {}, {}, false });
+
+    result.deleteAllowed = ! isProtectedPresetName (liveSlotPresetName);
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/PresetList.h"
+#include "ui/PresetCalloutItem.h"
+
+#include <map>
+#include <vector>
+
+// The preset list grouped for the browser.
+struct PresetGroups
+{
+    // Folder key (the text before the first "/") to its entries, each named by its leaf.
+    std::map<juce::String, std::vector<PresetEntry>> folders;
+    // Entries without a usable folder and leaf, unchanged.
+    std::vector<PresetEntry> loose;
+};
+
+// Groups the list by top folder. Inside a folder the entries are in lower-cased natural order,
+// "Factory/Default" first in the factory folder. An empty list gives one loose "Default".
+PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries);
+
+// What the browser opens with.
+struct PresetBrowserRows
+{
+    std::vector<MorDialog::PresetCalloutItem> rows;
+    bool deleteAllowed = true; // the live slot holds a preset the user may delete
+};
+
+// The browser's rows for the list and the live slot's preset name: a header and the presets of
+// each folder (Factory first, then the others in lower-cased natural order), the loose entries
+// under a trailing "USER" header (those that repeat a factory preset's name left out), then the
+// separator, "Save Preset" and "Delete Current Preset".
+PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class PresetStore;
+
+// One preset as the editor lists it.
+struct PresetEntry
+{
+    juce::String path;       // relative preset path without ".mor", "/" separators: "Factory/Default"
+    juce::String name;       // display text; the scan sets it to path, the browser's grouping to the leaf
+    bool isProtected = false; // isProtectedPresetName (path)
+};
+
+//==============================================================================
+// Helpers on preset names, shared by the browser, the A/B glue and the preset flows.
+
+// True for presets the user may not delete: every name with a folder other than "User/".
+bool isProtectedPresetName (const juce::String& name);
+
+// Splits "Folder/Sub/Leaf" into "Folder" and "Leaf"; false (and both left alone) when there is
+// no usable folder or leaf. A path ending in "/" assigns both and still returns false.
+bool splitPresetPath (const juce::String& path, juce::String& folder, juce::String& leaf);
+
+// The name given to a slot that has none: "Factory/Default", else "Default", else the first
+// entry, else "Default".
+juce::String defaultPresetName (const std::vector<PresetEntry>& list);
+
+// The list order: JUCE's natural comparison of the paths, ignoring case.
+bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
+
+//==============================================================================
+// Scanning the preset folders
+
+// The relative path form of a preset file: relative to base, "\" turned into "/", and
+// everything from the last ".mor" on removed.
+juce::String relativePresetPath (const juce::File& file, const juce::File& base);
+
+// Appends the relative path form (against base) of every "*.mor" file in the tree under folder.
+// Symbolic links are followed, except a link back to a folder that is already being searched
+// further up, so a link loop cannot make the scan run forever.
+void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names);
+
+// The folder whose tree holds the current presets; empty without a store.
+juce::File presetRootFolder (const PresetStore* store);
+
+// The sorted list without exact duplicates: the root's tree first, then each legacy folder's.
+std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders);
+
+// The editor's rescan: without a store the list and the flag stay as they are; otherwise the
+// list is rebuilt from the store's root and its legacy folders and scanned becomes true.
+void rescanPresetList (const PresetStore* store, std::vector<PresetEntry>& entries, bool& scanned);

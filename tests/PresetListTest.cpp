@@ -1,0 +1,182 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "editor/PresetList.h"
+#include "support/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+// A scratch folder of preset trees, removed afterwards.
+class PresetListScan : public ::testing::Test
+{
+protected:
+    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyx-presetlist", "");
+    juce::File root = scratch.getChildFile ("Presets");
+    juce::File legacy = scratch.getChildFile ("Legacy");
+
+    void SetUp() override { ASSERT_TRUE (root.createDirectory()); }
+    void TearDown() override { scratch.deleteRecursively (false); }
+
+    static void add (const juce::File& folder, const juce::String& relativePath)
+    {
+        const auto file = vyxtest::literalChild (folder, relativePath);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<x/>"));
+    }
+
+    static juce::StringArray pathsOf (const std::vector<PresetEntry>& entries)
+    {
+        juce::StringArray paths;
+        for (const auto& e : entries)
+            paths.add (e.path);
+        return paths;
+    }
+};
+
+TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
+{
+    add (root, "Factory/Default.mor");
+    add (root, "Factory/Bass Huge.mor");
+    add (root, "User/Preset 10.mor");
+    add (root, "User/Preset 2.mor");
+    add (root, "User/Old.mor");
+    add (root, "User/bass.mor");
+    add (root, "User/Live/Lead.mor");
+    add (root, "User/a.mor.mor");
+    add (root, "User/notes.txt");
+    add (root, "Loose.mor");
+    add (legacy, "User/Old.mor");
+    add (legacy, "User/Bass.mor");
+
+    const auto entries = scanPresetEntries (root, { legacy });
+    auto paths = pathsOf (entries);
+    // bass and Bass compare equal, so their order is open; both are kept.
+    ASSERT_EQ (paths.size(), 10) << paths.joinIntoString (" | ");
+    EXPECT_TRUE (paths[4] == "User/bass" || paths[5] == "User/bass");
+    EXPECT_TRUE (paths[4] == "User/Bass" || paths[5] == "User/Bass");
+    paths.removeRange (4, 2);
+    EXPECT_EQ (paths, juce::StringArray ({ "Factory/Bass Huge", "Factory/Default", "Loose", "User/a.mor",
+                                           "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
+        << paths.joinIntoString (" | ");
+
+    for (const auto& e : entries)
+    {
+        EXPECT_EQ (e.name, e.path);
+        EXPECT_EQ (e.isProtected, isProtectedPresetName (e.path));
+    }
+}
+
+TEST_F (PresetListScan, ExtensionInCapitalsFollowsTheFileSystemsCase)
+{
+    add (root, "User/Loud.MOR");
+    const auto entries = scanPresetEntries (root, {});
+    if (juce::File::areFileNamesCaseSensitive())
+        EXPECT_TRUE (entries.empty());
+    else
+        EXPECT_EQ (pathsOf (entries), juce::StringArray ({ "User/Loud.MOR" }));
+}
+
+TEST_F (PresetListScan, LinkLoopsAreNotFollowedButOtherLinksAre)
+{
+    add (root, "User/Mine.mor");
+    add (legacy, "Shared/Kit.mor");
+    const auto user = root.getChildFile ("User");
+
+    // A loop back to the root, one through two folders, and a plain link to another tree.
+    ASSERT_EQ (symlink (root.getFullPathName().toRawUTF8(), user.getChildFile ("Back").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (user.getChildFile ("X").createDirectory());
+    ASSERT_TRUE (user.getChildFile ("Y").createDirectory());
+    ASSERT_EQ (symlink ("../Y", user.getChildFile ("X/ToY").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("../X", user.getChildFile ("Y/ToX").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (legacy.getChildFile ("Shared").getFullPathName().toRawUTF8(),
+                        user.getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
+
+    const auto entries = scanPresetEntries (root, {});
+    EXPECT_EQ (pathsOf (entries), juce::StringArray ({ "User/Linked/Kit", "User/Mine" }))
+        << pathsOf (entries).joinIntoString (" | ");
+}
+
+TEST_F (PresetListScan, MissingFoldersContributeNothing)
+{
+    std::vector<juce::String> names;
+    collectPresetNames (juce::File(), juce::File(), names);
+    collectPresetNames (scratch.getChildFile ("nowhere"), scratch, names);
+    add (root, "Plain.mor");
+    collectPresetNames (root.getChildFile ("Plain.mor"), root, names);
+    EXPECT_TRUE (names.empty());
+}
+
+TEST (PresetListNames, RelativePathForm)
+{
+    const juce::File base ("/p");
+    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/My Preset.mor"), base), "User/My Preset");
+    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/a.mor.mor"), base), "User/a.mor");
+    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/plain"), base), "User/plain");
+    EXPECT_EQ (relativePresetPath (juce::File ("/p/.mor"), base), "");
+}
+
+TEST (PresetListNames, ProtectedNames)
+{
+    struct Case { const char* name; bool isProtected; };
+    for (const auto& c : { Case { "Factory/Default", true }, Case { "Users/A", true }, Case { "/A", true },
+                           Case { "Live/Lead", true }, Case { "User/A", false }, Case { "  user\\A  ", false },
+                           Case { "USER/Live/A", false }, Case { "Default", false }, Case { "", false } })
+        EXPECT_EQ (isProtectedPresetName (c.name), c.isProtected) << c.name;
+}
+
+TEST (PresetListNames, SplitPresetPath)
+{
+    struct Case { const char* path; bool ok; const char* folder; const char* leaf; };
+    for (const auto& c : { Case { "Factory/Sub/X", true, "Factory", "X" }, Case { "User/A", true, "User", "A" },
+                           Case { "/X", false, "-", "-" }, Case { "X/", false, "-", "-" }, Case { "X", false, "-", "-" },
+                           Case { "A//", false, "A", "" }, Case { "User\\A", false, "-", "-" } })
+    {
+        juce::String folder ("-"), leaf ("-");
+        EXPECT_EQ (splitPresetPath (c.path, folder, leaf), c.ok) << c.path;
+        EXPECT_EQ (folder, c.folder) << c.path;
+        EXPECT_EQ (leaf, c.leaf) << c.path;
+    }
+}
+
+TEST (PresetListNames, DefaultPresetName)
+{
+    const auto entry = [] (const char* path) { return PresetEntry { path, path, isProtectedPresetName (path) }; };
+    EXPECT_EQ (defaultPresetName ({}), "Default");
+    EXPECT_EQ (defaultPresetName ({ entry ("factory/default") }), "factory/default");
+    EXPECT_EQ (defaultPresetName ({ entry ("DEFAULT"), entry ("Factory/Default") }), "Factory/Default");
+    EXPECT_EQ (defaultPresetName ({ entry ("User/A"), entry ("default") }), "default");
+    EXPECT_EQ (defaultPresetName ({ entry ("User/A"), entry ("User/B") }), "User/A");
+    EXPECT_EQ (defaultPresetName ({ entry ("") }), "Default");
+}
+
+TEST (PresetListStore, ScansTheRootAndTheFoldersOfEarlierVersions)
+{
+    CindervaleVYXAudioProcessor processor;
+    const auto* store = processor.presetStore.get();
+    ASSERT_NE (store, nullptr);
+    EXPECT_EQ (presetRootFolder (store), vyxtest::presetsRoot());
+    EXPECT_EQ (presetRootFolder (nullptr), juce::File());
+
+    const auto legacyRoot = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("Morvane/Morvane VYX/Presets");
+    vyxtest::writeText (legacyRoot.getChildFile ("User/Only Old.mor"), "<x/>");
+    vyxtest::writeText (vyxtest::presetsRoot().getChildFile ("User/Mine.mor"), "<x/>");
+
+    std::vector<PresetEntry> entries;
+    bool scanned = false;
+    rescanPresetList (nullptr, entries, scanned);
+    EXPECT_FALSE (scanned);
+    EXPECT_TRUE (entries.empty());
+
+    rescanPresetList (store, entries, scanned);
+    EXPECT_TRUE (scanned);
+    ASSERT_FALSE (entries.empty());
+    EXPECT_TRUE (entries.front().path.startsWith ("Factory/"));
+    EXPECT_EQ (entries.back().path, "User/Only Old");
+    EXPECT_EQ (entries[entries.size() - 2].path, "User/Mine");
+    EXPECT_EQ (defaultPresetName (entries), "Factory/Default");
+    EXPECT_TRUE (std::is_sorted (entries.begin(), entries.end(), presetListOrder));
+}
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace MorUI
+{
+// Inline editors close from inside their own callbacks, so they cannot be deleted there:
+// they are queued here and deleted on a later turn of the message loop.
+class DeferredInlineEditors : public juce::AsyncUpdater
+{
+public:
+    DeferredInlineEditors() = default;
+    ~DeferredInlineEditors() override;
+
+    // Takes the label over and deletes it on the next message-loop turn.
+    void add (std::unique_ptr<juce::Label> label);
+
+    void handleAsyncUpdate() override;
+
+    DeferredInlineEditors (const DeferredInlineEditors&) = delete;
+    DeferredInlineEditors& operator= (const DeferredInlineEditors&) = delete;
+
+private:
+    void deleteAll();
+
+    std::vector<std::unique_ptr<juce::Label>> labels;
+};
+} // namespace MorUI
+
+// The rotary knob of the interface: Shift gives a finer drag, a value text over the knob shows
+// while it is handled and fades after release, and a double-click opens an inline field for
+// typing a value. The component properties "knob_type", "integerDisplay" and "percentDisplay"
+// steer the value text and its parsing; the knob face is the look-and-feel's.
+class InteractiveSlider : public juce::Slider, public juce::Timer
+{
+public:
+    class InlineEditLabel : public juce::Label
+    {
+    public:
+        // Return confirms through onConfirm; every other key is a plain text editor's.
+        class InlineConfirmTextEditor : public juce::TextEditor
+        {
+        public:
+            InlineConfirmTextEditor() = default;
+
+            bool keyPressed (const juce::KeyPress& key) override;
+
+            std::function<void()> onConfirm;
+        };
+
+        InlineEditLabel();
+
+        juce::Colour textColour;
+        juce::Font font;
+
+    protected:
+        juce::TextEditor* createEditorComponent() override;
+    };
+
+    InteractiveSlider();
+    ~InteractiveSlider() override;
+
+    void setValueFontHeight (float height) noexcept { valueFontHeight = height; }
+
+    // Closes an open inline editor at once, leaving the value as it is.
+    void dismissInlineEditor();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    double getValueFromText (const juce::String& text) override;
+    juce::String getTextFromValue (double value) override;
+
+    void timerCallback() override;
+
+    float getValueTextAlpha() const noexcept { return valueTextAlpha; }
+    bool isEditing() const noexcept { return editing; }
+
+private:
+    juce::Font getValueFont() const;
+    void resetValueTextFade();
+    void inlineEditorHidden (juce::Component::SafePointer<InlineEditLabel> label);
+    void commitInlineEdit();
+    double displayScale() const;
+    void setValueAsGesture (double newValue);
+    juce::MouseEvent withDragRate (const juce::MouseEvent& e);
+
+    static std::optional<double> parseNumberStrict (const juce::String& text);
+
+    juce::Component::SafePointer<InlineEditLabel> inlineEditor;
+    MorUI::DeferredInlineEditors deferredEditors;
+    bool valueTextFading = false;
+    juce::int64 fadeStartMs = 0;
+    float valueTextAlpha = 0.0f;
+    bool editing = false;
+    int dragPixels = 500;
+    int fineDragPixels = 4000;
+    float valueFontHeight = 18.0f;
+    double valueAtEditStart = 0.0;
+    bool editCommitted = false;
+
+    // JUCE measures a drag from the press, at the sensitivity held then; when Shift changes the
+    // rate mid-drag, the travel from that point on is rescaled so the value carries on from
+    // where it is instead of jumping.
+    bool dragIsFine = false;
+    juce::Point<float> rateAnchorMouse, rateAnchorDrag, lastMouse, lastDrag;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InteractiveSlider)
+};
