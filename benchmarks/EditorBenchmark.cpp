@@ -88,12 +88,31 @@ double cpuShareWhileIdle (int milliseconds)
     return (processCpuSeconds() - cpuStart) / wall;
 }
 
-// The window open and idle on the desktop: the editor's poller, the meter and the processor's
-// own poller run. Reported with the processor alone beside it, over 3 s each.
+// Share of one core over 3 s with the processor, its window (or an empty JUCE window of the same
+// size, for what JUCE's own window costs on this X server) on the desktop and everything at rest.
+double idleShare (CindervaleVYXAudioProcessor& processor, bool realEditor)
+{
+    std::unique_ptr<juce::Component> window;
+    if (realEditor)
+        window.reset (processor.createEditor());
+    else
+        window = std::make_unique<juce::Component>();
+    window->setSize (752, 384);
+    window->setVisible (true);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    // The first paint, then the peer's repaint timer stops after 3 s without repaints.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (4000);
+    const auto share = cpuShareWhileIdle (3000);
+    window->removeFromDesktop();
+    return share;
+}
+
+// The window open and idle: the editor's poller and the meter tick at 16 ms and repaint nothing.
+// Reported beside the processor alone and beside an empty window, over 3 s each.
 void BM_Editor_IdleCpu (benchmark::State& state)
 {
     const vyxtest::WindowManagerAtoms atoms;
-    double withEditor = 0.0, processorAlone = 0.0;
+    double withEditor = 0.0, withEmptyWindow = 0.0, processorAlone = 0.0;
     for (auto _ : state)
     {
         {
@@ -105,15 +124,16 @@ void BM_Editor_IdleCpu (benchmark::State& state)
         {
             const juce::ScopedJuceInitialiser_GUI juceRuntime;
             CindervaleVYXAudioProcessor processor;
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-            editor->setVisible (true);
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (4000); // first paint, then the peer's repaint timer stops after 3 s idle
-            withEditor = cpuShareWhileIdle (3000);
-            editor->removeFromDesktop();
+            withEmptyWindow = idleShare (processor, false);
+        }
+        {
+            const juce::ScopedJuceInitialiser_GUI juceRuntime;
+            CindervaleVYXAudioProcessor processor;
+            withEditor = idleShare (processor, true);
         }
     }
     state.counters["cpu_percent_with_editor"] = withEditor * 100.0;
+    state.counters["cpu_percent_empty_window"] = withEmptyWindow * 100.0;
     state.counters["cpu_percent_processor_alone"] = processorAlone * 100.0;
 }
 BENCHMARK (BM_Editor_IdleCpu)->Unit (benchmark::kMillisecond)->Iterations (1);

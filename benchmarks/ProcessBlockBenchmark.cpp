@@ -1,47 +1,13 @@
-#include "tests/support/ChainDriver.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <functional>
+#include "benchmarks/BlockRunner.h"
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// Runs 512-sample stereo blocks of a two-tone signal at 48 kHz and reports the realtime factor:
-// seconds of audio processed per CPU second. `beforeBlock` may change parameters between blocks
-// the way automation does (it writes the raw values the audio thread reads).
 void runBlocks (benchmark::State& state, const std::function<void (CindervaleVYXAudioProcessor&)>& setUp,
-                const std::function<void (CindervaleVYXAudioProcessor&, int64_t)>& beforeBlock = {})
+                const vyxbench::BlockHook& beforeBlock = {})
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    setUp (processor);
-    vyxtest::prepare (processor, sampleRate, blockSize);
-
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample (ch, i, 0.3f * std::sin (0.0131f * (float) i) + 0.1f * std::sin (0.71f * (float) (i + 7 * ch)));
-    juce::MidiBuffer midi;
-
-    int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (beforeBlock)
-            beforeBlock (processor, block);
-        ++block;
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    state.counters["realtime_factor"] = benchmark::Counter ((double) blockSize / sampleRate,
-                                                            benchmark::Counter::kIsIterationInvariantRate);
+    vyxbench::runBlocks (state, blockSize, setUp, beforeBlock);
 }
 
 void processDefaults (benchmark::State& state)
@@ -65,7 +31,7 @@ void processBypassed (benchmark::State& state)
 void processWorstBlock (benchmark::State& state)
 {
     runBlocks (state, [] (auto& p) { vyxtest::switchEverythingOn (p); },
-               [] (auto& p, int64_t block) {
+               [] (auto& p, int64_t block, int) {
                    const bool odd = (block & 1) != 0;
                    p.tonePostValue->store (odd ? 1.0f : 0.0f);
                    p.toneTiltValue->store (odd ? 20.0f : 80.0f);

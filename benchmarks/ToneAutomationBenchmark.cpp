@@ -1,49 +1,16 @@
-#include "tests/support/ChainDriver.h"
-
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <functional>
+#include "benchmarks/BlockRunner.h"
 
 // The cost of moving the tone (and the other voicing inputs) while audio runs, against blocks in
 // which nothing moves, at the block sizes hosts use live and in mixdown. Each figure is the
 // realtime factor: seconds of audio processed per CPU second.
 namespace
 {
-constexpr double sampleRate = 48000.0;
-
-using BlockHook = std::function<void (CindervaleVYXAudioProcessor&, int64_t block, int blockSize)>;
+using vyxbench::sampleRate;
 
 void runBlocks (benchmark::State& state, const std::function<void (CindervaleVYXAudioProcessor&)>& setUp,
-                const BlockHook& beforeBlock)
+                const vyxbench::BlockHook& beforeBlock)
 {
-    const auto blockSize = (int) state.range (0);
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    CindervaleVYXAudioProcessor processor;
-    setUp (processor);
-    vyxtest::prepare (processor, sampleRate, blockSize);
-
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample (ch, i, 0.3f * std::sin (0.0131f * (float) i) + 0.1f * std::sin (0.71f * (float) (i + 7 * ch)));
-    juce::MidiBuffer midi;
-
-    int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (beforeBlock)
-            beforeBlock (processor, block, blockSize);
-        ++block;
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        benchmark::ClobberMemory();
-    }
-
-    state.counters["realtime_factor"] = benchmark::Counter ((double) blockSize / sampleRate,
-                                                            benchmark::Counter::kIsIterationInvariantRate);
+    vyxbench::runBlocks (state, (int) state.range (0), setUp, beforeBlock);
 }
 
 void everythingOn (CindervaleVYXAudioProcessor& p) { vyxtest::switchEverythingOn (p); }

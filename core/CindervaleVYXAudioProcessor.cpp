@@ -66,6 +66,11 @@ CindervaleVYXAudioProcessor::CindervaleVYXAudioProcessor()
 
 CindervaleVYXAudioProcessor::~CindervaleVYXAudioProcessor()
 {
+    // A host may destroy an instance on any thread. JUCE guarantees that a timer stopped on the
+    // message thread never calls back; elsewhere the message thread is held until the last
+    // member, valueTreeState with its own timer included, is gone.
+    teardownHold.acquire (teardownHoldTimeoutMs);
+
     poller.stop();
     cancelPendingUpdate();
     changePending = false;

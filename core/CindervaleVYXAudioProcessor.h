@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageThreadHold.h"
 #include "core/MessageThreadPoller.h"
 #include "core/ParameterTrees.h"
 #include "core/Parameters.h"
@@ -122,6 +123,14 @@ public:
     void setTanh27Enabled (bool enabled) noexcept { tanh27Enabled.store (enabled, std::memory_order_relaxed); }
 
     //==============================================================================
+    // Held by the destructor off the message thread and released only when every member is
+    // gone, so it is declared first: the timers of the poller and of valueTreeState are then
+    // stopped and destroyed while the message thread can call none of them.
+    Morvane::rt::MessageThreadHold teardownHold;
+    // Longer than any tick of ours takes; a message thread that dispatches nothing for this
+    // long is blocked, and the teardown goes on without the hold rather than deadlock.
+    static constexpr int teardownHoldTimeoutMs = 3000;
+
     // Plug-in core state. Other parts of the system read some of these directly.
     juce::AudioProcessorValueTreeState valueTreeState;
 

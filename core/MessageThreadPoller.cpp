@@ -34,6 +34,9 @@ void MessageThreadPoller::stop()
 
 void MessageThreadPoller::timerCallback()
 {
+    if (auto* hook = tickEntryHook.load (std::memory_order_relaxed))
+        hook (this);
+
     const std::lock_guard<std::mutex> tick (tickMutex);
 
     if (stopped)

@@ -20,13 +20,19 @@ public:
     // Safe on any thread, the audio thread included: no lock, no allocation, no message.
     void raise() noexcept { pending.store (true, std::memory_order_release); }
 
-    // Stops the timer, waits for a tick that is already running on the message thread to
-    // finish (a plain stopTimer from another thread does not), and clears the flag. After it
-    // returns the task never runs again. Called on the message thread it cannot meet a
-    // running tick, so it does not wait.
+    // Stops the timer, waits for a tick whose task is already running on the message thread
+    // to finish (a plain stopTimer from another thread does not), and clears the flag. A tick
+    // that JUCE has picked but not yet entered can still follow, so an owner destroyed off the
+    // message thread holds that thread first (MessageThreadHold). Called on the message
+    // thread it cannot meet a running tick, so it does not wait.
     void stop();
 
     void timerCallback() override;
+
+    // Called first in every tick, before the tick touches the poller, with the poller that
+    // ticks. Tests use it to hold the message thread at the entry of a tick while an owner is
+    // destroyed on another thread; the product never sets it.
+    static inline std::atomic<void (*) (const MessageThreadPoller*)> tickEntryHook { nullptr };
 
 private:
     std::function<void()> task;

@@ -229,6 +229,27 @@ void stripSnapshotTree (juce::ValueTree& tree)
     ensureParam (tree, ParamIDs::tonePost, 0.0f);
 }
 
+void removeUndefinedProperties (juce::ValueTree& tree)
+{
+    const auto keepOnly = [] (juce::ValueTree& node, std::initializer_list<juce::Identifier> defined)
+    {
+        for (int i = node.getNumProperties(); --i >= 0;)
+        {
+            const auto name = node.getPropertyName (i);
+            if (std::find (defined.begin(), defined.end(), name) == defined.end())
+                node.removeProperty (name, nullptr);
+        }
+    };
+
+    if (! tree.isValid())
+        return;
+
+    keepOnly (tree, { ParamTree::filterOffSentinelsVersion });
+    for (auto child : tree)
+        if (child.hasType (ParamTree::paramType))
+            keepOnly (child, { ParamTree::id, ParamTree::value });
+}
+
 void removeParamsWithId (juce::ValueTree& tree, const juce::String& paramId)
 {
     for (int index = tree.getNumChildren(); --index >= 0;)

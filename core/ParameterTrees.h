@@ -46,6 +46,11 @@ void resetParamTreeToDefaults (juce::ValueTree& tree, const juce::AudioProcessor
 // The snapshot form: no "isStateA", no bypassOn PARAM, always a tonePost PARAM.
 void stripSnapshotTree (juce::ValueTree& tree);
 
+// Keeps only the properties the tree form defines: "filterOffSentinelsVersion" on the root,
+// "id" and "value" on each PARAM. Whatever else a stored state carries would otherwise reach
+// the live parameter tree, and from there every later preset and state.
+void removeUndefinedProperties (juce::ValueTree& tree);
+
 void removeParamsWithId (juce::ValueTree& tree, const juce::String& paramId);
 bool hasParamWithId (const juce::ValueTree& tree, const juce::String& paramId);
 void ensureParam (juce::ValueTree& tree, const juce::String& paramId, float newValue);

@@ -2,12 +2,14 @@
 #include "core/SafeXml.h"
 
 #include "core/ParameterTrees.h"
+#include "core/PlatformFiles.h"
 
 #include "VyxResources.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 std::atomic<bool> PresetStore::baseFactoryPresetsInstalled { false };
 std::atomic<bool> PresetStore::factoryPresetSyncFailed { false };
@@ -127,23 +129,100 @@ const char* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
 // entities make the parser open any other file (even an endless one such as /dev/zero).
 constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 
-bool readPresetText (const juce::File& file, juce::String& text)
+// The whole of a regular file of at most maxBytes. Anything else fails before it is opened
+// for reading: a pipe would block the open until someone writes to it.
+bool readCappedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
-    if (! file.existsAsFile())
+    if (! PlatformFiles::isRegularFile (file))
         return false;
 
     juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maxPresetFileBytes)
+    if (! in.openedOk() || in.getTotalLength() > maxBytes)
         return false;
 
-    // Devices report no length: the read itself is capped as well.
+    // The file may grow after its length was read: the read itself is capped as well.
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    return (juce::int64) data.getSize() <= maxBytes;
+}
+
+bool readPresetText (const juce::File& file, juce::String& text)
+{
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes + 1);
-    if ((juce::int64) data.getSize() > maxPresetFileBytes)
+    if (! readCappedRegularFile (file, maxPresetFileBytes, data))
         return false;
 
     text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
     return true;
+}
+
+// The factory presets that the last complete synchronisation shipped. The marker is read like
+// a preset file; one that is not a regular file or is larger than any preset counts as empty.
+juce::StringArray readShippedList (const juce::File& marker)
+{
+    juce::StringArray lines;
+    juce::MemoryBlock data;
+    if (readCappedRegularFile (marker, maxPresetFileBytes, data))
+        lines.addLines (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+    return lines;
+}
+
+// Folders below the earlier versions' User folder may be reached through links, and links
+// may lead back up the tree. No walk goes deeper than this, whatever the folders claim to be.
+constexpr int maxLegacyFolderDepth = 32;
+
+using PlatformFiles::FileIdentity;
+
+// The regular "*.mor" files below a folder, each file once however many links lead to it.
+// Links are followed, but never into a folder that the walk has already entered, so a link
+// back up the tree (or two of them) ends there instead of copying the tree into itself.
+void collectLegacyPresetFiles (const juce::File& folder, int depth, std::set<FileIdentity>& seenFolders,
+                               std::set<FileIdentity>& seenFiles, juce::Array<juce::File>& found)
+{
+    juce::Array<juce::File> files, linkedFiles, folders, linkedFolders;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto child = entry.getFile();
+        const bool isLink = child.isSymbolicLink();
+        if (child.isDirectory())
+            (isLink ? linkedFolders : folders).add (child);
+        else if (child.getFileName().matchesWildcard ("*.mor", ! juce::File::areFileNamesCaseSensitive()))
+            (isLink ? linkedFiles : files).add (child);
+    }
+
+    // Files before folders, and real ones before links: a preset reached both ways keeps its
+    // own path.
+    for (auto* list : { &files, &linkedFiles, &folders, &linkedFolders })
+        std::sort (list->begin(), list->end(),
+                   [] (const juce::File& a, const juce::File& b) { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+
+    for (auto* list : { &files, &linkedFiles })
+    {
+        for (const auto& file : *list)
+        {
+            // Only regular files that the loader would read: never a pipe, a device or a giant.
+            if (! PlatformFiles::isRegularFile (file) || file.getSize() > maxPresetFileBytes)
+                continue;
+            const auto identity = PlatformFiles::identify (file);
+            if (identity.isKnown() && ! seenFiles.insert (identity).second)
+                continue;
+            found.add (file);
+        }
+    }
+
+    if (depth >= maxLegacyFolderDepth)
+        return;
+
+    for (auto* list : { &folders, &linkedFolders })
+    {
+        for (const auto& subfolder : *list)
+        {
+            const auto identity = PlatformFiles::identify (subfolder);
+            // A link whose folder cannot be identified might lead anywhere, a loop included.
+            if (identity.isKnown() ? ! seenFolders.insert (identity).second : subfolder.isSymbolicLink())
+                continue;
+            collectLegacyPresetFiles (subfolder, depth + 1, seenFolders, seenFiles, found);
+        }
+    }
 }
 
 // Publishes the outcome of a synchronisation on every way out of it.
@@ -217,7 +296,14 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
     if (! legacyUserFolder.isDirectory())
         return;
 
-    for (const auto& source : legacyUserFolder.findChildFiles (juce::File::findFiles, true, "*.mor"))
+    std::set<FileIdentity> seenFolders, seenFiles;
+    if (const auto identity = PlatformFiles::identify (legacyUserFolder); identity.isKnown())
+        seenFolders.insert (identity);
+
+    juce::Array<juce::File> sources;
+    collectLegacyPresetFiles (legacyUserFolder, 0, seenFolders, seenFiles, sources);
+
+    for (const auto& source : sources)
     {
         const auto relativePath = source.getRelativePathFrom (legacyUserFolder).replaceCharacter ('\\', '/');
         if (relativePath.isEmpty() || escapesFolders (relativePath))
@@ -304,9 +390,7 @@ FactorySyncReport PresetStore::syncFactoryPresets (const juce::File& root, const
     }
 
     const auto marker = root.getChildFile (markerFileName);
-    juce::StringArray oldList;
-    if (marker.existsAsFile())
-        oldList.addLines (marker.loadFileAsString());
+    const auto oldList = readShippedList (marker);
 
     juce::StringArray shipped;
     juce::Array<juce::File> shippedFiles;
@@ -688,7 +772,7 @@ bool isValidFactoryPath (const juce::String& path)
 
 bool fileContentEquals (const juce::File& file, const void* data, size_t size)
 {
-    if (! file.existsAsFile() || data == nullptr || size == 0 || file.getSize() != (juce::int64) size)
+    if (! PlatformFiles::isRegularFile (file) || data == nullptr || size == 0 || file.getSize() != (juce::int64) size)
         return false;
 
     juce::FileInputStream in (file);

@@ -78,6 +78,8 @@ bool CindervaleVYXAudioProcessor::applySnapshotToLiveState (const ParameterSnaps
 
     migrateFilterOffSentinels (tree);
     stripSnapshotTree (tree);
+    // The live tree is written into every preset and state: nothing foreign gets into it.
+    removeUndefinedProperties (tree);
     // A slot never carries the bypass: the current one stays.
     carryOverParam (valueTreeState.copyState(), tree, ParamIDs::bypassOn);
 
@@ -123,6 +125,7 @@ bool CindervaleVYXAudioProcessor::setSlotSnapshot (int slot, const ParameterSnap
         return false;
 
     stripSnapshotTree (tree);
+    removeUndefinedProperties (tree);
     ParameterSnapshot stripped;
     if (! writeTreeToSnapshot (tree, stripped))
         return false;

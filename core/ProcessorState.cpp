@@ -111,6 +111,7 @@ void readSlot (const CindervaleVYXAudioProcessor& processor, const juce::XmlElem
         return;
 
     stripSnapshotTree (record.tree);
+    removeUndefinedProperties (record.tree);
     if (! writeTreeToSnapshot (record.tree, record.snapshot))
         return;
     record.valid = true;

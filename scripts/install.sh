@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYX_BUILD_TESTS=OFF -DVYX_BUILD_BENCHMARKS=OFF
+# build/release is shared with scripts/test.sh, which turns the tests on: every option this
+# build relies on is given here, so a cached value of an earlier run never decides it.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYX_SANITIZE= \
+    -DVYX_BUILD_TESTS=OFF -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_FUZZERS=OFF
 cmake --build build/release --target Vyx_VST3 -j "$(nproc)"
 
 bundle=build/release/plugin/Vyx_artefacts/Release/VST3/Vyx.vst3

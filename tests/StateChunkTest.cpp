@@ -218,6 +218,42 @@ TEST (StateChunk, SlotTreesAreNormalisedMigratedAndLoseTheirBypass)
     EXPECT_EQ (stored.getNumChildren(), 11) << "one PARAM per parameter but the bypass";
 }
 
+// A project may carry anything on a slot's tree. What the tree form does not define must not
+// reach the live parameters: from there it would go into every preset, which the loader then
+// refuses as too large, and into every later state.
+TEST (StateChunk, ForeignAttributesOfStoredSlotsReachNoPresetOrState)
+{
+    const auto junk = repeated ("x", 300000);
+    const auto craftedSlot = [&] (const char* gain) {
+        return slotTextOf ("<VYXParamsV3_RESET filterOffSentinelsVersion=\"1\" junk=\"" + junk + "\">"
+                           "<PARAM id=\"inputGain\" value=\"" + gain + "\" note=\"" + junk + "\"/></VYXParamsV3_RESET>");
+    };
+    const auto slotA = craftedSlot ("4.5"), slotB = craftedSlot ("-3");
+
+    CindervaleVYXAudioProcessor processor;
+    vyxtest::restore (processor, stateBlob (slotA.toRawUTF8(), slotB.toRawUTF8(), {}, nullptr));
+    ASSERT_FLOAT_EQ (plainValue (processor, ParamIDs::inputGain), 4.5f) << "the slot's own content is restored";
+
+    const auto live = processor.valueTreeState.copyState();
+    EXPECT_EQ (live.getNumProperties(), 1);
+    EXPECT_EQ ((int) live.getProperty ("filterOffSentinelsVersion"), 1);
+    for (const auto& param : live)
+        EXPECT_EQ (param.getNumProperties(), 2) << param.getProperty ("id").toString();
+
+    juce::String savedName;
+    juce::File savedFile;
+    ASSERT_EQ (processor.presetStore->saveUserPreset ("Crafted", savedName, savedFile).code, 0);
+    EXPECT_LT (savedFile.getSize(), 4096);
+    EXPECT_TRUE (processor.presetStore->loadPresetFile (savedFile)) << "a saved preset loads back";
+
+    // Both slots, the parked one as stored, go into the next state.
+    const auto blob = vyxtest::stateOf (processor);
+    EXPECT_LT (blob.getSize(), 8192u);
+    processor.switchToSlotB();
+    EXPECT_FLOAT_EQ (plainValue (processor, ParamIDs::inputGain), -3.0f);
+    EXPECT_EQ (processor.valueTreeState.copyState().getNumProperties(), 1);
+}
+
 TEST (StateChunk, MissingAttributesFallBackToDefaults)
 {
     // No "UI", no root attributes: A live, shortcuts on, bypass as it was, default names,

@@ -3,8 +3,87 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// Last: Xlib's macros would clash with the headers above.
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// Each test process gets an X server of its own, so windows, keyboard focus and the foreground
+// check that call-out boxes make never depend on what a test running beside it does on a
+// shared display. Xvfb picks a free display number and reports it through -displayfd.
+// VYX_TEST_SHARED_DISPLAY=1 keeps the display the process was given.
+class PrivateDisplay
+{
+public:
+    explicit PrivateDisplay (bool wanted)
+    {
+        if (! wanted || std::getenv ("VYX_TEST_SHARED_DISPLAY") != nullptr || access ("/usr/bin/Xvfb", X_OK) != 0)
+            return;
+
+        int fds[2];
+        if (pipe (fds) != 0)
+            return;
+
+        const auto fdText = std::to_string (fds[1]);
+        const char* args[] = { "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp", "-noreset", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addclose (&actions, fds[0]);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        const auto spawned = posix_spawn (&server, "/usr/bin/Xvfb", &actions, nullptr,
+                                          const_cast<char**> (args), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (fds[1]);
+        if (! spawned)
+        {
+            close (fds[0]);
+            server = 0;
+            return;
+        }
+
+        std::string number;
+        char c = 0;
+        while (read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close (fds[0]);
+
+        if (number.empty())
+        {
+            stop();
+            return;
+        }
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+private:
+    void stop()
+    {
+        if (server <= 0)
+            return;
+        kill (server, SIGTERM);
+        int status = 0;
+        waitpid (server, &status, 0);
+        server = 0;
+    }
+
+    pid_t server = 0;
+};
+
+} // namespace
+
+// Last among the headers: Xlib's macros would clash with the ones above.
 #include "support/WindowManagerAtoms.h"
+
 
 int main (int argc, char** argv)
 {
@@ -14,6 +93,8 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
 
+    // Listing the tests (CTest's discovery) needs no display.
+    const PrivateDisplay display (! ::testing::GTEST_FLAG (list_tests));
     const vyxtest::WindowManagerAtoms atoms;
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
