@@ -548,6 +548,11 @@ juce::File PresetStore::resolvePresetPath (const juce::String& name) const
 
 bool PresetStore::loadPresetFile (const juce::File& file)
 {
+    return loadPresetFile (file, {});
+}
+
+bool PresetStore::loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId)
+{
     // JUCE's XML reader is not safe on every text (it recurses once per level, and some texts
     // overflow its stack or hang it): only plain, shallow XML reaches it.
     juce::String text;
@@ -567,6 +572,15 @@ bool PresetStore::loadPresetFile (const juce::File& file)
     // Preset files are taken as they are: no migration of old filter-off values.
     if (! normaliseParamTree (tree, *valueTreeState, {}))
         return false;
+
+    if (untouchedParameterId.isNotEmpty())
+    {
+        juce::Array<juce::ValueTree> nodes;
+        collectParamNodes (tree, nodes);
+        for (auto& node : nodes)
+            if (node.getProperty (ParamTree::id).toString().trim() == untouchedParameterId)
+                node.getParent().removeChild (node, nullptr);
+    }
 
     applyPresetViaParameters (tree);
     return true;

@@ -71,6 +71,9 @@ public:
 
     // Reads, validates and applies a preset file; false leaves every parameter as it was.
     bool loadPresetFile (const juce::File& file);
+    // The same, leaving one parameter as it is: the editor's loads keep bypass where the user
+    // has it, without telling the host of a change that never happens.
+    bool loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId);
 
     // Sets the parameters of a normalised tree through the host-notifying path, without gestures.
     bool applyPresetViaParameters (const juce::ValueTree& tree);

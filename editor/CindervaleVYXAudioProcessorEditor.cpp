@@ -68,7 +68,8 @@ public:
     {
         if (editor == nullptr || CindervaleVYXAudioProcessorEditor::isTextEntryFocused())
             return false;
-        if (! editor->shortcutsEnabled())
+        // The dialog hosts pass on every key but Escape and Return.
+        if (editor->isDialogOpen() || ! editor->shortcutsEnabled())
             return false;
 
         switch (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()))
@@ -123,9 +124,27 @@ juce::Font font (juce::Font f) { return f; }
 
 juce::String trimmed (const juce::String& s) { return s.trim(); }
 
-const char* const manualAddress = "https://morvane.invalid/manuals/vyx";
-const char* const websiteAddress = "https://morvane.invalid";
+EditorLinks::Opener& linkOpener()
+{
+    static EditorLinks::Opener opener;
+    return opener;
+}
 } // namespace
+
+EditorLinks::Opener EditorLinks::setOpener (Opener newOpener)
+{
+    auto previous = std::move (linkOpener());
+    linkOpener() = std::move (newOpener);
+    return previous;
+}
+
+void EditorLinks::open (const juce::URL& address)
+{
+    if (auto& opener = linkOpener())
+        opener (address);
+    else
+        address.launchInDefaultBrowser();
+}
 
 //==============================================================================
 ButtonPalette toggleButtonPalette (bool on) noexcept
@@ -420,6 +439,8 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     addTopBarButton (advancedButton, true);
     advancedButton.onClick = [this] { toggleAdvancedPanel(); };
     addTopBarButton (bypassButton, true);
+    for (auto* button : { &bypassButton, &trafoButton, &toneOrderButton })
+        button->addMouseListener (&userPressTracker, false);
 
     for (auto* button : { &prevPresetButton, &nextPresetButton, &presetDisplay, &slotAButton, &slotBButton,
                           &advancedButton, &bypassButton })
@@ -585,6 +606,8 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
         state.removeParameterListener (id, this);
     state.removeParameterListener (ParamIDs::bypassOn, this);
 
+    for (auto* button : { &bypassButton, &trafoButton, &toneOrderButton })
+        button->removeMouseListener (&userPressTracker);
     removeKeyListener (keyListener.get());
     keyListener.reset();
 
@@ -1320,22 +1343,6 @@ void CindervaleVYXAudioProcessorEditor::updateTopBarHover()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String&)
-{
-    // The preset load flow joins here.
-}
-
-void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
-{
-    // The save flow joins here.
-}
-
-void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
-{
-    // The delete flow joins here.
-}
-
-//==============================================================================
 void CindervaleVYXAudioProcessorEditor::rescanPresets()
 {
     rescanPresetList (presetStore, presetEntries, presetEntriesScanned);
@@ -1357,7 +1364,7 @@ bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
 
 bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (isTextEntryFocused())
+    if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')
     {
@@ -1473,7 +1480,11 @@ void CindervaleVYXAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (closing)
         return;
 
-    if (button != &presetDisplay && dynamic_cast<BarButton*> (button) != nullptr)
+    // The parameter toggles are also "clicked" by their attachments on every change of their
+    // parameter (automation, B, M, loads, A/B): only the one the mouse pressed flashes.
+    const bool attachmentDriven = button == &bypassButton || button == &trafoButton || button == &toneOrderButton;
+    const bool pressedByUser = ! attachmentDriven || userPressTracker.pressed.getComponent() == button;
+    if (button != &presetDisplay && pressedByUser && dynamic_cast<BarButton*> (button) != nullptr)
         flashButton (*button, 0.4f);
 
     if (button == &slotAButton)
@@ -1487,9 +1498,9 @@ void CindervaleVYXAudioProcessorEditor::buttonClicked (juce::Button* button)
     else if (button == &presetDisplay)
         togglePresetMenu();
     else if (button == &manualButton)
-        juce::URL (manualAddress).launchInDefaultBrowser();
+        EditorLinks::open (juce::URL (EditorLinks::manualAddress));
     else if (button == &websiteButton)
-        juce::URL (websiteAddress).launchInDefaultBrowser();
+        EditorLinks::open (juce::URL (EditorLinks::websiteAddress));
     else if (button == &shortcutsButton)
     {
         audioProcessor.uiShortcutsEnabled = ! audioProcessor.uiShortcutsEnabled.load();

@@ -130,6 +130,20 @@ enum : int
 };
 } // namespace EditorCommandId
 
+// The maker's pages behind MANUAL and WEBSITE, and the one place that hands an address to the
+// system's browser: tests put their own opener here so that no browser ever starts.
+namespace EditorLinks
+{
+inline constexpr const char* manualAddress = "https://www.morvane.com/manuals/vyx";
+inline constexpr const char* websiteAddress = "https://www.morvane.com";
+
+using Opener = std::function<void (const juce::URL&)>;
+
+// Replaces the opener; an empty one puts back the default browser. Returns the previous one.
+Opener setOpener (Opener newOpener);
+void open (const juce::URL& address);
+} // namespace EditorLinks
+
 //==============================================================================
 // The plug-in window, 752 x 384. It owns every widget, binds the knobs and toggles to the
 // parameters, mirrors the processor's A/B slot state for the preset display and tears itself
@@ -202,6 +216,8 @@ public:
     // True while the focused component, or one of its parents, is a text field.
     static bool isTextEntryFocused();
     bool shortcutsEnabled() const noexcept;
+    // A shortcut under an open dialog would act on state the dialog is asking about.
+    bool isDialogOpen() const noexcept { return dialogCount > 0; }
 
     //==============================================================================
     // Preset list
@@ -231,7 +247,11 @@ public:
     // Preset flows
     void loadPreset (const juce::String& presetPath);
     void showSavePresetDialog();
+    void savePresetDialogFinished (int result, const juce::String& text);
+    void saveUserPresetAndLoad (const juce::String& name);
     void confirmDeleteCurrentPreset();
+    // The name is the one the confirmation showed, taken when it opened.
+    void deletePresetDialogFinished (int result, const juce::String& presetName);
 
 private:
     friend struct EditorInternals; // the tests' view of the editor's state
@@ -255,6 +275,17 @@ private:
     void stepPreset (int direction);
     void takeSlotStateFromProcessor (int slot);
     int liveSlot() const noexcept;
+    void flashPresetDisplay();
+    void showMessageDialog (const juce::String& title, const juce::String& message);
+
+    // Marks the parameter toggle the mouse is pressing: their attachments also "click" them on
+    // every parameter change, and only a user's click flashes.
+    struct UserPressTracker : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override { pressed = e.eventComponent; }
+        void mouseUp (const juce::MouseEvent&) override { pressed = nullptr; }
+        juce::Component::SafePointer<juce::Component> pressed;
+    };
 
     //==============================================================================
     Morvane::rt::MessageThreadPoller poller;
@@ -293,6 +324,7 @@ private:
     juce::uint32 presetMenuReopenBlockedUntil = 0;
 
     std::unique_ptr<juce::KeyListener> keyListener;
+    UserPressTracker userPressTracker;
     std::unique_ptr<juce::LookAndFeel> calloutLookAndFeel;
     std::unique_ptr<juce::LookAndFeel> hitboxLookAndFeel;
 

@@ -25,6 +25,8 @@ class EditorPresetBrowser : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Other tests of this process may have saved user presets.
+        vyxtest::presetsRoot().getChildFile ("User").deleteRecursively();
         for (const auto* name : { "User/Alpha.mor", "User/Beta.mor" })
             vyxtest::writeText (vyxtest::presetsRoot().getChildFile (name), "<x/>");
         editor = vyxtest::openEditor (processor);

@@ -1,0 +1,255 @@
+#include "editor/CindervaleVYXAudioProcessorEditor.h"
+
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "core/Parameters.h"
+#include "core/PresetStore.h"
+#include "ui/MorDialogs.h"
+
+namespace
+{
+using SafeEditor = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor>;
+
+// The one-button message dialogs need no answer.
+void messageAcknowledged (int) {}
+
+// The leaf of "Folder/Leaf", or the whole name when it has no folder.
+juce::String presetLeaf (const juce::String& name)
+{
+    juce::String folder, leaf;
+    return splitPresetPath (name, folder, leaf) ? leaf : name;
+}
+
+struct SaveFailureText
+{
+    const char* title;
+    const char* text;
+};
+
+SaveFailureText saveFailureText (int code)
+{
+    if (code == 1)
+        return { "Invalid Name", "This preset name can't be used. Please choose another name." };
+    if (code >= 2 && code <= 6)
+        return { "Preset not saved", "We couldn't save your preset. Please try again." };
+    if (code == 7)
+        return { "Save Failed", "We couldn't save your preset. Please try again." };
+    return { "Save Failed", "" };
+}
+} // namespace
+
+//==============================================================================
+void CindervaleVYXAudioProcessorEditor::showMessageDialog (const juce::String& title, const juce::String& message)
+{
+    MorDialog::showConfirmDialog (this, title, message, "OK", "", messageAcknowledged);
+}
+
+void CindervaleVYXAudioProcessorEditor::flashPresetDisplay()
+{
+    presetFlashOverlay.setBounds (presetDisplay.getBounds());
+    presetFlashOverlay.toFront (false);
+    presetFlashOverlay.setAlpha (0.0f);
+    presetFlashOverlay.setVisible (true);
+    presetFlashOverlay.flash (50, 300, 0.4f, 1);
+
+    if (dialogCount > 0)
+        if (auto* host = topDialogHost.getComponent())
+            bringDialogHostToFront (*host);
+}
+
+//==============================================================================
+void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPath)
+{
+    if (closing)
+        return;
+
+    // Held throughout, so a host saving or restoring the state never sees half a load.
+    const juce::ScopedLock lock (audioProcessor.stateLock);
+
+    auto name = presetPath.trim();
+    if (name.isEmpty())
+    {
+        if (! presetEntriesScanned)
+            rescanPresets();
+        name = defaultPresetName (presetEntries);
+    }
+
+    const auto file = presetStore != nullptr ? presetStore->resolvePresetFile (name) : juce::File();
+
+    if (presetMenuCallout != nullptr)
+        closePresetMenu();
+
+    auto* bypass = audioProcessor.valueTreeState.getParameter (ParamIDs::bypassOn);
+    const bool bypassed = bypass != nullptr && bypass->getValue() > 0.5f;
+    const int slot = liveSlot();
+
+    // The load's own parameter changes must not mark the slot modified.
+    extendHoldOff (80);
+
+    // Bypass is never taken from a preset: it is left out of the load altogether, so the host
+    // neither hears nor records a bypass change and no block plays unbypassed in between.
+    const bool loaded = presetStore != nullptr && file != juce::File()
+                        && presetStore->loadPresetFile (file, ParamIDs::bypassOn);
+    if (! loaded)
+    {
+        showMessageDialog ("Preset not loaded", "We couldn't load this preset. Please try again.");
+        return;
+    }
+
+    slotNameMirror[slot] = name;
+    audioProcessor.setSlotPresetName (slot, name);
+
+    if (bypass != nullptr)
+    {
+        const float target = bypassed ? 1.0f : 0.0f;
+        if (bypass->getValue() != target)
+            bypass->setValueNotifyingHost (target);
+    }
+
+    flashPresetDisplay();
+
+    audioProcessor.takeSlotBaseline (slot);
+    for (int k = 0; k < numTracked; ++k)
+        slotBaselineMirror[slot][k].store (audioProcessor.slotBaseline[slot][(size_t) k].load());
+    slotModifiedMirror[slot] = audioProcessor.slotDirty[slot].load();
+    slotHasBaselineMirror[slot] = audioProcessor.slotHasBaseline[slot].load();
+
+    displayPending = true;
+    poller.raise();
+    refreshClipModeButton();
+    refreshToggleButtons();
+    refreshPresetDisplay();
+}
+
+//==============================================================================
+void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
+{
+    closeStateMenu();
+    if (closing)
+        return;
+    if (! presetEntriesScanned)
+        rescanPresets();
+
+    juce::String proposal ("My Preset");
+    const auto current = slotNameMirror[liveSlot()].trim();
+    if (current.isNotEmpty() && ! current.equalsIgnoreCase ("Factory/Default"))
+        proposal = presetLeaf (current);
+
+    auto savePresetNameEntered = [safe = SafeEditor (this)] (int result, const juce::String& text) {
+        if (safe != nullptr)
+            safe->savePresetDialogFinished (result, text);
+    };
+    MorDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", proposal,
+                                     savePresetNameEntered);
+}
+
+void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, const juce::String& text)
+{
+    if (closing)
+        return;
+    if (result != 1)
+    {
+        repaint();
+        return;
+    }
+
+    const auto name = PresetStore::sanitisePresetName (text);
+    if (name.isEmpty())
+    {
+        showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
+        repaint();
+        return;
+    }
+
+    if (presetStore != nullptr && presetStore->userPresetFile (name).existsAsFile())
+    {
+        auto overwriteConfirmed = [safe = SafeEditor (this), name] (int answer) {
+            if (safe == nullptr)
+                return;
+            if (answer == 1)
+                safe->saveUserPresetAndLoad (name);
+            safe->repaint();
+        };
+        MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+                                      "OVERWRITE", "CANCEL", overwriteConfirmed);
+        return;
+    }
+
+    saveUserPresetAndLoad (name);
+    repaint();
+}
+
+void CindervaleVYXAudioProcessorEditor::saveUserPresetAndLoad (const juce::String& name)
+{
+    if (closing)
+        return;
+
+    // The load inside takes the same re-entrant lock again.
+    const juce::ScopedLock lock (audioProcessor.stateLock);
+
+    juce::String savedPresetName;
+    juce::File savedFile;
+    const auto result = presetStore != nullptr ? presetStore->saveUserPreset (name, savedPresetName, savedFile)
+                                               : PresetResult { 2, "no preset store" };
+    if (result.code == 0)
+    {
+        rescanPresets();
+        loadPreset (savedPresetName);
+        return;
+    }
+
+    const auto failure = saveFailureText (result.code);
+    showMessageDialog (failure.title, failure.text);
+}
+
+//==============================================================================
+void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
+{
+    closeStateMenu();
+    if (closing)
+        return;
+    if (! presetEntriesScanned)
+        rescanPresets();
+
+    const auto name = slotNameMirror[liveSlot()];
+    if (name.isEmpty())
+    {
+        showMessageDialog ("Delete Preset", "No preset selected. Select a preset to delete.");
+        return;
+    }
+    if (isProtectedPresetName (name))
+    {
+        showMessageDialog ("Delete Preset", "Factory presets cannot be deleted.");
+        return;
+    }
+
+    // The preset named in the question is the one deleted, whatever the live slot holds by the
+    // time the user answers.
+    auto deleteConfirmed = [safe = SafeEditor (this), name] (int result) {
+        if (safe != nullptr)
+            safe->deletePresetDialogFinished (result, name);
+    };
+    MorDialog::showConfirmDialog (this, "Delete Preset",
+                                  "Are you sure you want to permanently delete\n\"" + presetLeaf (name) + "\"?",
+                                  "Delete", "Cancel", deleteConfirmed);
+}
+
+void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, const juce::String& presetName)
+{
+    if (closing)
+        return;
+    if (result != 1)
+    {
+        repaint();
+        return;
+    }
+
+    if (presetStore != nullptr && presetStore->deleteUserPreset (presetName))
+    {
+        rescanPresets();
+        loadPreset ("Factory/Default");
+        repaint();
+        return;
+    }
+
+    showMessageDialog ("Delete Preset", "We couldn't delete this preset. Please try again.");
+}
