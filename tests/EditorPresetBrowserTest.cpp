@@ -37,6 +37,7 @@ protected:
 
     void TearDown() override
     {
+        vyxtest::closeMenusAndSettle (*editor);
         window.reset();
         editor.reset();
     }

@@ -52,6 +52,8 @@ struct OpenInstance
 
     ~OpenInstance()
     {
+        if (editor != nullptr)
+            vyxtest::closeMenusAndSettle (*editor);
         window.reset();
         editor.reset();
     }
@@ -226,8 +228,7 @@ TEST_F (EditorSlots, ForeignClipboardContentDisablesPaste)
         }
         ASSERT_NE (instance.openStateMenu (1), nullptr);
         EXPECT_FALSE (instance.row ("Paste state")->isEnabled());
-        instance.editor->closeStateMenu();
-        runMessageLoopFor (20);
+        vyxtest::closeMenusAndSettle (*instance.editor);
     }
 }
 
@@ -309,6 +310,8 @@ TEST_F (EditorSlots, TheWindowClosingRightAfterAMenuRowLeavesNothingBehind)
     auto* reset = instance->row ("Reset to default");
     ASSERT_NE (reset, nullptr);
     instance->mouse.click (*reset);
+    instance->window.reset();
+    instance->editor.reset();
     instance.reset();
     EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
     runMessageLoopFor (300);

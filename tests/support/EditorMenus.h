@@ -24,4 +24,18 @@ inline bool waitUntilDeleted (juce::Component::SafePointer<juce::CallOutBox>& bo
 {
     return runMessageLoopUntil ([&] { return box == nullptr; }, timeoutMs);
 }
+// Closes both menus and waits until JUCE has deleted their boxes and has run the delayed calls
+// they left (placement and hover lock after 1 ms, the state menu's dismissal after 250 ms, which
+// may come after its box is already gone): a delayed call still pending when the process ends is
+// reported as a leak.
+inline void closeMenusAndSettle (CindervaleVYXAudioProcessorEditor& editor)
+{
+    juce::Component::SafePointer<juce::CallOutBox> browser (EditorInternals::presetMenuBox (editor));
+    juce::Component::SafePointer<juce::CallOutBox> stateMenu (EditorInternals::stateMenuBox (editor));
+    editor.closePresetMenu();
+    editor.closeStateMenu();
+    waitUntilDeleted (browser);
+    waitUntilDeleted (stateMenu);
+    runMessageLoopFor (400);
+}
 } // namespace vyxtest
