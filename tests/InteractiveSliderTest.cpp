@@ -189,8 +189,8 @@ TEST (InteractiveSliderDisplay, ParsingIgnoresTheCommaDecimalLocaleOfTheHost)
     // folder are put back whatever happens.
     struct CommaLocale
     {
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("vyx-locale", {}, false);
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                      .getChildFile ("comma-locale");
         bool active = false;
 
         CommaLocale()

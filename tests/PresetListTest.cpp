@@ -12,7 +12,8 @@ namespace
 class PresetListScan : public ::testing::Test
 {
 protected:
-    juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vyx-presetlist", "");
+    // Under the process's own fresh HOME: test processes running side by side never share it.
+    juce::File scratch = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("presetlist-scratch");
     juce::File root = scratch.getChildFile ("Presets");
     juce::File legacy = scratch.getChildFile ("Legacy");
 
