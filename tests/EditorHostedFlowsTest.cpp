@@ -1,0 +1,266 @@
+#include "editor/PresetList.h"
+#include "support/HostedPlugin.h"
+#include "support/MessageLoop.h"
+#include "support/PresetFiles.h"
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace
+{
+using vyxtest::runMessageLoopFor;
+using vyxtest::runMessageLoopUntil;
+
+// The plug-in window as a host shows it, driven through the X server: key presses and clicks
+// arrive at the plug-in's own window peer exactly as a user's do.
+class HostedWindow
+{
+public:
+    HostedWindow() : display (XOpenDisplay (nullptr)), plugin (vyxtest::loadBuiltVst3())
+    {
+        if (display == nullptr || plugin == nullptr)
+            return;
+        window.reset (plugin->createEditorIfNeeded());
+        if (window == nullptr)
+            return;
+        window->setVisible (true);
+        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window->toFront (true);
+        runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
+        runMessageLoopFor (300);
+        // A click on an empty spot gives the plug-in's window the keyboard focus.
+        click (360, 340);
+        runMessageLoopFor (200);
+    }
+
+    ~HostedWindow()
+    {
+        window.reset();
+        plugin.reset();
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+    void click (int x, int y)
+    {
+        const auto at = window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y);
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeMotionEvent (display, -1, 1200, 1000, CurrentTime);
+        XFlush (display);
+        runMessageLoopFor (50);
+    }
+
+    void key (KeySym symbol, bool shift = false)
+    {
+        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
+        XFlush (display);
+        runMessageLoopFor (20);
+    }
+
+    juce::Image grab()
+    {
+        XSync (display, False);
+        const auto handle = (Window) (juce::pointer_sized_int) window->getPeer()->getNativeHandle();
+        auto* xImage = XGetImage (display, handle, 0, 0, 752, 384, AllPlanes, ZPixmap);
+        if (xImage == nullptr)
+            return {};
+        juce::Image image (juce::Image::RGB, 752, 384, false);
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 752; ++x)
+            {
+                const auto p = XGetPixel (xImage, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                      (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (xImage);
+        return image;
+    }
+
+    // The plug-in's own state, as the host stores it.
+    std::unique_ptr<juce::XmlElement> state()
+    {
+        juce::MemoryBlock hostData;
+        plugin->getStateInformation (hostData);
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostData.getData(), (int) hostData.getSize());
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return nullptr;
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        const auto* bytes = static_cast<const char*> (component.getData());
+        for (size_t i = 0; i + 4 <= component.getSize(); ++i)
+            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+                return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i));
+        return nullptr;
+    }
+
+    juce::String livePresetName()
+    {
+        auto root = state();
+        if (root == nullptr || root->getChildByName ("UI") == nullptr)
+            return {};
+        return root->getChildByName ("UI")->getStringAttribute (root->getBoolAttribute ("isStateA") ? "presetAPath" : "presetBPath");
+    }
+
+private:
+    Display* display;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+};
+
+// What the host hears of one parameter: complete gestures and value changes.
+struct HostedParameterWatch : juce::AudioProcessorParameter::Listener
+{
+    explicit HostedParameterWatch (juce::AudioProcessorParameter* p) : parameter (p) { parameter->addListener (this); }
+    ~HostedParameterWatch() override { parameter->removeListener (this); }
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+
+    juce::AudioProcessorParameter* parameter;
+    int changes = 0, begun = 0, ended = 0;
+};
+
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
+                || std::abs (p.getBlue() - q.getBlue()) > 8)
+                ++differing;
+        }
+    return differing / (double) (a.getWidth() * a.getHeight());
+}
+
+TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHostedWindow)
+{
+    HostedWindow host;
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+
+    const auto entries = scanPresetEntries (vyxtest::presetsRoot(), {});
+    ASSERT_GE (entries.size(), 19u);
+    const auto indexOf = [&entries] (const juce::String& path) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                return (int) i;
+        return -1;
+    };
+    const auto reaches = [&host] (const juce::String& name) {
+        return runMessageLoopUntil ([&] { return host.livePresetName() == name; }, 10000);
+    };
+
+    // Shift+Right from the default preset, three times: a picture of each preset the window shows.
+    int index = indexOf (host.livePresetName());
+    ASSERT_GE (index, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        index = (index + 1) % (int) entries.size();
+        host.key (XK_Right, true);
+        ASSERT_TRUE (reaches (entries[(size_t) index].path)) << "Shift+Right did not load " << entries[(size_t) index].path;
+        runMessageLoopFor (600); // the display's flash
+        vyxtest::saveScreenshot (host.grab(), "editor-preset-" + juce::String (i + 1));
+    }
+
+    // Shift+Left down to the first preset, then once more: the last; Shift+Right: the first again.
+    while (index > 0)
+    {
+        host.key (XK_Left, true);
+        ASSERT_TRUE (reaches (entries[(size_t) --index].path));
+    }
+    host.key (XK_Left, true);
+    EXPECT_TRUE (reaches (entries.back().path)) << "Shift+Left at the first preset did not wrap to the last";
+    host.key (XK_Right, true);
+    EXPECT_TRUE (reaches (entries.front().path)) << "Shift+Right at the last preset did not wrap to the first";
+    // No Shift: no step.
+    host.key (XK_Right);
+
+    // A switches to slot B, C copies it into A.
+    host.key (XK_a);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("isStateA"); }));
+    host.key (XK_Right, true);
+    const auto slotBPreset = entries[(size_t) (indexOf (host.state()->getChildByName ("UI")->getStringAttribute ("presetBPath")))].path;
+    EXPECT_TRUE (reaches (slotBPreset));
+    host.key (XK_c);
+    EXPECT_TRUE (runMessageLoopUntil ([&] {
+        auto s = host.state();
+        return s != nullptr && s->getChildByName ("UI")->getStringAttribute ("presetAPath") == host.livePresetName();
+    }));
+
+    // B and a click on BYP: one complete gesture each.
+    HostedParameterWatch bypass (vyxtest::findHostedParameter (host.instance(), "Bypass"));
+    host.key (XK_b);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bypass.parameter->getValue() > 0.5f; }));
+    host.click (752 - 98 + 25, 32);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bypass.parameter->getValue() < 0.5f; }));
+    EXPECT_EQ (bypass.begun, 2);
+    EXPECT_EQ (bypass.ended, 2);
+
+    // The limiter mode: "+" opens the panel; each click one gesture, SAFE, AGGRO, OFF, SAFE.
+    HostedParameterWatch limiter (vyxtest::findHostedParameter (host.instance(), "Limiter Mode"));
+    host.click (625, 32);
+    runMessageLoopFor (400);
+    auto* mode = limiter.parameter;
+    const auto modeIs = [mode] (int n) { return juce::roundToInt (mode->getValue() * 2.0f) == n; };
+    ASSERT_TRUE (modeIs (1));
+    for (int n : { 2, 0, 1 })
+    {
+        host.click (504 + 56 + 64, 72 + 24 + 16);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return modeIs (n); })) << "limiter mode " << n;
+    }
+    EXPECT_EQ (limiter.begun, 3);
+    EXPECT_EQ (limiter.ended, 3);
+    host.click (625, 32);
+    runMessageLoopFor (400);
+
+    // SHORTCUTS off in the info panel: letters do nothing, g still opens the hidden panel.
+    host.click (96, 32);
+    runMessageLoopFor (400);
+    host.click (8 + 56 + 64, 72 + 232 + 16);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("uiShortcutsEnabled"); }));
+    host.click (360, 340); // closes the info panel
+    runMessageLoopFor (500);
+    const auto before = host.grab();
+    const auto wasA = host.state()->getBoolAttribute ("isStateA");
+    const auto name = host.livePresetName();
+    host.key (XK_a);
+    host.key (XK_b);
+    host.key (XK_Right, true);
+    host.key (XK_g); // handled after the keys before it: once the panel shows, they have been too
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
+    EXPECT_EQ (host.livePresetName(), name);
+    EXPECT_LT (bypass.parameter->getValue(), 0.5f);
+    host.key (XK_g);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) < 0.01; }, 10000));
+
+    // On again: g still works, and so does a.
+    host.click (96, 32);
+    runMessageLoopFor (400);
+    host.click (8 + 56 + 64, 72 + 232 + 16);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("uiShortcutsEnabled"); }));
+    host.click (360, 340);
+    runMessageLoopFor (500);
+    host.key (XK_g);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    host.key (XK_a);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("isStateA") != wasA; }));
+}
+} // namespace
