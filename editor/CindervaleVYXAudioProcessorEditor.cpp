@@ -1143,7 +1143,10 @@ void CindervaleVYXAudioProcessorEditor::refreshSlotView (int slot)
         audioProcessor.setSlotPresetName (slot, name);
     }
 
-    audioProcessor.ensureSlotBaseline (slot);
+    // The processor takes a baseline from the live parameters, which belong to the live slot only:
+    // a parked slot without one gets its own when it goes live (the switch takes it).
+    if (slot == liveSlot())
+        audioProcessor.ensureSlotBaseline (slot);
 
     for (int k = 0; k < numTracked; ++k)
         slotBaselineMirror[slot][k].store (audioProcessor.slotBaseline[slot][(size_t) k].load());
@@ -1206,8 +1209,9 @@ void CindervaleVYXAudioProcessorEditor::flashSlotButton (int slot)
     clickFlashOverlay.setFillColour (juce::Colours::white);
     clickFlashOverlay.setCornerRadius (button.getCornerRadius());
     clickFlashOverlay.setRoundedCorners (tl, tr, bl, br);
-    if (clickFlashOverlay.getParentComponent() != this)
-        addChildComponent (clickFlashOverlay);
+    auto* parent = button.getParentComponent() != nullptr ? button.getParentComponent() : this;
+    if (clickFlashOverlay.getParentComponent() != parent)
+        parent->addChildComponent (clickFlashOverlay);
     clickFlashOverlay.setBounds (button.getBounds());
     clickFlashOverlay.toFront (false);
     clickFlashOverlay.flash (60, 260, 0.4f, 2);
@@ -1215,13 +1219,6 @@ void CindervaleVYXAudioProcessorEditor::flashSlotButton (int slot)
     if (dialogCount >= 1)
         if (auto* host = topDialogHost.getComponent())
             bringDialogHostToFront (*host);
-}
-
-void CindervaleVYXAudioProcessorEditor::showStateMenu (int, juce::Component&)
-{
-    if (closing)
-        return;
-    // The A/B state menu joins here.
 }
 
 void CindervaleVYXAudioProcessorEditor::closeStateMenu()
@@ -1268,16 +1265,6 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessorEditor::showPresetMenu()
-{
-    closeStateMenu();
-    if (closing)
-        return;
-    if (! presetEntriesScanned)
-        rescanPresets();
-    // The preset browser joins here.
-}
-
 void CindervaleVYXAudioProcessorEditor::closePresetMenu()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadPoller.h"
+#include "editor/PresetBrowserRows.h"
 #include "editor/PresetList.h"
 #include "ui/AaxAutomationEditor.h"
 #include "ui/BarButton.h"
@@ -233,6 +234,7 @@ public:
 
     //==============================================================================
     // Preset browser
+    PresetGroups groupPresetsByFolder() const;
     void showPresetMenu();
     void closePresetMenu();
     void togglePresetMenu();

@@ -373,7 +373,7 @@ TEST_F (EditorWindow, TheModifiedMarkFollowsEveryChangeAndItsUndo)
     }
 }
 
-TEST (EditorOpening, TakesTheMissingSlotBaselinesAndNamesEmptySlots)
+TEST (EditorOpening, TakesTheLiveSlotsMissingBaselineAndNamesEmptySlots)
 {
     CindervaleVYXAudioProcessor processor;
     processor.setSlotPresetName (1, "  ");
@@ -382,11 +382,14 @@ TEST (EditorOpening, TakesTheMissingSlotBaselinesAndNamesEmptySlots)
     auto editor = vyxtest::openEditor (processor);
     for (int slot = 0; slot < 2; ++slot)
     {
-        EXPECT_TRUE (processor.slotHasBaseline[slot].load());
-        EXPECT_TRUE (Internals::slotHasBaseline (*editor, slot));
         EXPECT_EQ (processor.getSlotPresetName (slot), "Factory/Default");
         EXPECT_EQ (Internals::slotName (*editor, slot), "Factory/Default");
     }
+    EXPECT_TRUE (processor.slotHasBaseline[0].load());
+    EXPECT_TRUE (Internals::slotHasBaseline (*editor, 0));
+    // The live parameters are A's: the parked slot takes its baseline when it goes live.
+    EXPECT_FALSE (processor.slotHasBaseline[1].load());
+    EXPECT_FALSE (Internals::slotHasBaseline (*editor, 1));
 }
 
 TEST_F (EditorWindow, AnExpiredHoldOffNoLongerHidesTheModifiedMark)

@@ -46,6 +46,12 @@ struct EditorInternals
     static std::atomic<juce::uint32>& holdOffUntil (Editor& e) { return e.holdOffUntil; }
     static bool displayPending (Editor& e) { return e.displayPending.load(); }
 
+    static BarButton& prevPresetButton (Editor& e) { return e.prevPresetButton; }
+    static BarButton& nextPresetButton (Editor& e) { return e.nextPresetButton; }
+    static juce::CallOutBox* presetMenuBox (Editor& e) { return e.presetMenuCallout.getComponent(); }
+    static juce::CallOutBox* stateMenuBox (Editor& e) { return e.stateMenuCallout.getComponent(); }
+    static EphemeralOverlay& clickFlashOverlay (Editor& e) { return e.clickFlashOverlay; }
+    static FolderExpansionMap& folderExpansion (Editor& e) { return e.folderExpansion; }
     // One tick of the editor's poller, as its timer would run it.
     static void tickPoller (Editor& e) { e.poller.timerCallback(); }
 };

@@ -1,0 +1,90 @@
+#include "editor/CindervaleVYXAudioProcessorEditor.h"
+
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "ui/PresetCalloutContent.h"
+
+PresetGroups CindervaleVYXAudioProcessorEditor::groupPresetsByFolder() const
+{
+    return ::groupPresetsByFolder (presetEntries);
+}
+
+void CindervaleVYXAudioProcessorEditor::showPresetMenu()
+{
+    closeStateMenu();
+    if (closing)
+        return;
+    if (! presetEntriesScanned)
+        rescanPresets();
+
+    auto browser = buildPresetBrowserRows (presetEntries, slotNameMirror[liveSlot()]);
+    const int height = MorDialog::presetCalloutHeightForRows (
+        MorDialog::countVisiblePresetCalloutRows (browser.rows, folderExpansion));
+
+    using SafeEditor = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor>;
+    const SafeEditor safe (this);
+
+    auto presetChosen = [safe] (const juce::String& path) {
+        if (auto* editor = safe.getComponent())
+            editor->loadPreset (path);
+    };
+    auto saveRequested = [safe] {
+        if (auto* editor = safe.getComponent())
+        {
+            if (editor->presetMenuCallout != nullptr)
+                editor->closePresetMenu();
+            editor->showSavePresetDialog();
+        }
+    };
+    auto deleteRequested = [safe] {
+        if (auto* editor = safe.getComponent())
+        {
+            if (editor->presetMenuCallout != nullptr)
+                editor->closePresetMenu();
+            editor->confirmDeleteCurrentPreset();
+        }
+    };
+    auto closed = [safe] {
+        if (auto* editor = safe.getComponent())
+            editor->closePresetMenu();
+    };
+
+    auto content = std::make_unique<MorDialog::PresetCalloutContent> (
+        std::move (browser.rows), std::move (presetChosen), std::move (saveRequested), std::move (deleteRequested),
+        browser.deleteAllowed, &folderExpansion, std::move (closed));
+
+    // The three top-bar buttons keep their hover look while the browser hangs below them.
+    for (auto* button : { &prevPresetButton, &presetDisplay, &nextPresetButton })
+        button->getProperties().set ("menuHoverLock", true);
+    for (auto* button : { &prevPresetButton, &presetDisplay, &nextPresetButton })
+        button->setHoverTarget (1.0f);
+
+    const int x = prevPresetButton.getX();
+    const int y = presetDisplay.getBottom() + 6;
+    const int width = nextPresetButton.getRight() - x;
+    content->anchorX = x;
+    content->anchorY = y;
+    content->preferredWidth = width;
+    content->setSize (width, height);
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, this);
+
+    if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
+        box.setLookAndFeel (calloutLookAndFeel.get());
+    box.setArrowSize (0.0f);
+    box.addComponentListener (this);
+
+    // JUCE places a call-out around its target area; the browser hangs at a fixed place instead,
+    // set again once JUCE's own placement after the launch has run.
+    box.setSize (width, height);
+    box.setTopLeftPosition (x, y);
+    juce::Timer::callAfterDelay (1, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (&box), x, y] {
+        if (auto* placed = safeBox.getComponent())
+            placed->setTopLeftPosition (x, y);
+    });
+
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, 250);
+
+    presetMenuCallout = &box;
+    restackOverlays();
+}

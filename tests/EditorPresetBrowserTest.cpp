@@ -1,0 +1,195 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "editor/CindervaleVYXAudioProcessorEditor.h"
+#include "support/DesktopWindow.h"
+#include "support/EditorInternals.h"
+#include "support/EditorMenus.h"
+#include "support/MessageLoop.h"
+#include "support/PeerMouse.h"
+#include "support/PresetFiles.h"
+#include "ui/PresetCalloutContent.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using Internals = EditorInternals;
+using vyxtest::runMessageLoopFor;
+using vyxtest::runMessageLoopUntil;
+
+constexpr int timeoutMs = 20000;
+
+class EditorPresetBrowser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Other tests of this process may have saved user presets.
+        vyxtest::presetsRoot().getChildFile ("User").deleteRecursively();
+        for (const auto* name : { "User/Alpha.mor", "User/Beta.mor" })
+            vyxtest::writeText (vyxtest::presetsRoot().getChildFile (name), "<x/>");
+        editor = vyxtest::openEditor (processor);
+        ASSERT_NE (editor, nullptr);
+        window = std::make_unique<vyxtest::DesktopWindow> (*editor);
+        mouse = std::make_unique<vyxtest::PeerMouse> (*editor);
+    }
+
+    void TearDown() override
+    {
+        vyxtest::closeMenusAndSettle (*editor);
+        window.reset();
+        editor.reset();
+    }
+
+    juce::CallOutBox* box() { return Internals::presetMenuBox (*editor); }
+
+    MorDialog::PresetCalloutContent* content()
+    {
+        return box() != nullptr ? dynamic_cast<MorDialog::PresetCalloutContent*> (box()->getChildComponent (0)) : nullptr;
+    }
+
+    std::array<BarButton*, 3> topBar()
+    {
+        return { &Internals::prevPresetButton (*editor), &Internals::presetDisplay (*editor),
+                 &Internals::nextPresetButton (*editor) };
+    }
+
+    bool hoverLocked()
+    {
+        for (auto* button : topBar())
+            if (! (bool) button->getProperties()["menuHoverLock"])
+                return false;
+        return true;
+    }
+
+    CindervaleVYXAudioProcessor processor;
+    std::unique_ptr<CindervaleVYXAudioProcessorEditor> editor;
+    std::unique_ptr<vyxtest::DesktopWindow> window;
+    std::unique_ptr<vyxtest::PeerMouse> mouse;
+};
+
+TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
+{
+    // A click on the preset display, as the user opens it.
+    mouse->click (Internals::presetDisplay (*editor));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return content() != nullptr; }, timeoutMs));
+
+    // 19 factory presets and 2 user presets: more than ten rows, so ten show and the list scrolls.
+    const juce::Rectangle<int> expected (172, 55, 344, 28 * 10 + 8);
+    EXPECT_EQ (Internals::prevPresetButton (*editor).getX(), 172);
+    EXPECT_EQ (Internals::nextPresetButton (*editor).getRight(), 172 + 344);
+    EXPECT_EQ (Internals::presetDisplay (*editor).getBottom() + 6, 55);
+    runMessageLoopFor (20); // past the re-placement that follows JUCE's own
+    EXPECT_EQ (box()->getBounds(), expected);
+    EXPECT_EQ (box()->getParentComponent(), editor.get());
+    EXPECT_EQ (content()->getBounds().withPosition (0, 0), expected.withPosition (0, 0));
+
+    const auto& rows = content()->getVisibleRows();
+    ASSERT_GE (rows.size(), 6u);
+    EXPECT_EQ (rows.front().kind, MorDialog::folderHeader);
+    EXPECT_EQ (rows.front().name, "FACTORY");
+    EXPECT_EQ (rows[1].path, "Factory/Default");
+    EXPECT_TRUE (rows[1].isCurrent);
+    const auto userHeader = std::find_if (rows.begin(), rows.end(), [] (auto& r) { return r.kind == MorDialog::folderHeader && r.name == "USER"; });
+    ASSERT_NE (userHeader, rows.end());
+    EXPECT_EQ ((userHeader + 1)->path, "User/Alpha");
+    EXPECT_EQ ((userHeader + 2)->path, "User/Beta");
+    EXPECT_EQ (rows.back().kind, MorDialog::deleteCurrentPreset);
+
+    // Folding a folder is remembered by the editor for the next browser.
+    Internals::folderExpansion (*editor)["Factory"] = false;
+    editor->togglePresetMenu();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }, timeoutMs));
+    editor->togglePresetMenu();
+    ASSERT_NE (content(), nullptr);
+    // FACTORY, USER, Alpha, Beta, the separator, Save and Delete.
+    EXPECT_EQ (content()->getVisibleRows().size(), 7u);
+    runMessageLoopFor (20);
+    EXPECT_EQ (box()->getBounds(), expected.withHeight (28 * 7 + 8));
+    editor->closePresetMenu();
+}
+
+TEST_F (EditorPresetBrowser, AToggleThatClosedItBlocksReopeningFor220Milliseconds)
+{
+    editor->togglePresetMenu();
+    ASSERT_NE (box(), nullptr);
+    editor->togglePresetMenu();
+    EXPECT_EQ (box(), nullptr);
+    EXPECT_TRUE (editor->isPresetMenuReopenBlocked());
+    editor->togglePresetMenu();
+    EXPECT_EQ (box(), nullptr) << "reopened within the block";
+
+    const auto blockedAt = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }, timeoutMs));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - blockedAt, 200u);
+    editor->togglePresetMenu();
+    EXPECT_NE (box(), nullptr);
+    editor->closePresetMenu();
+}
+
+TEST_F (EditorPresetBrowser, TheTopBarKeepsItsHoverLookWhileOpenAndLetsGoAfter)
+{
+    const auto away = mouse->inWindow (*editor, { 600, 300 });
+    editor->togglePresetMenu();
+    ASSERT_NE (box(), nullptr);
+    EXPECT_TRUE (hoverLocked());
+
+    mouse->move (away);
+    runMessageLoopFor (400); // longer than the hover fade
+    for (auto* button : topBar())
+        EXPECT_FLOAT_EQ (button->getHoverAmount(), 1.0f) << button->getButtonText();
+
+    // JUCE's own dismissal (a click outside the box) releases the lock as well.
+    juce::Component::SafePointer<juce::CallOutBox> open (box());
+    mouse->click (away);
+    ASSERT_TRUE (vyxtest::waitUntilDeleted (open));
+    EXPECT_EQ (box(), nullptr);
+    EXPECT_FALSE (hoverLocked());
+    EXPECT_TRUE (runMessageLoopUntil ([&] {
+        for (auto* button : topBar())
+            if (button->getHoverAmount() > 0.0f)
+                return false;
+        return true;
+    }, timeoutMs));
+}
+
+TEST_F (EditorPresetBrowser, ClosingFromAnotherThreadIsPostedToTheMessageThread)
+{
+    editor->togglePresetMenu();
+    juce::Component::SafePointer<juce::CallOutBox> open (box());
+    ASSERT_NE (open, nullptr);
+
+    std::thread other ([this] { editor->closePresetMenu(); });
+    other.join();
+    EXPECT_NE (box(), nullptr) << "closed on the wrong thread";
+    EXPECT_TRUE (hoverLocked());
+
+    ASSERT_TRUE (vyxtest::waitUntilDeleted (open));
+    EXPECT_EQ (box(), nullptr);
+    EXPECT_FALSE (hoverLocked());
+}
+
+// The list reports a row click from inside its own mouse handler; the click closes the box,
+// which must not delete the list under that handler (AddressSanitizer checks).
+TEST_F (EditorPresetBrowser, ClickingAPresetRowClosesTheBrowser)
+{
+    editor->togglePresetMenu();
+    ASSERT_NE (content(), nullptr);
+    runMessageLoopFor (20);
+    juce::Component::SafePointer<juce::CallOutBox> open (box());
+
+    auto& list = content()->getList();
+    const auto& rows = content()->getVisibleRows();
+    const auto alpha = std::find_if (rows.begin(), rows.end(), [] (auto& r) { return r.path == "User/Alpha"; });
+    ASSERT_NE (alpha, rows.end());
+    const int row = (int) std::distance (rows.begin(), alpha);
+    list.scrollToEnsureRowIsOnscreen (row);
+    runMessageLoopFor (20);
+    mouse->click (mouse->inWindow (list, list.getRowPosition (row, true).getCentre()));
+
+    EXPECT_TRUE (vyxtest::waitUntilDeleted (open));
+    EXPECT_EQ (box(), nullptr);
+    EXPECT_FALSE (hoverLocked());
+}
+} // namespace

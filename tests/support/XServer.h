@@ -1,0 +1,108 @@
+#pragma once
+
+// Include after gtest and JUCE: X11 defines macros (None, Status) that clash with their names.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace vyxtest
+{
+// The test's own connection to the X server: it reads back what the server shows and sends
+// input through the XTest extension, as a user's mouse and keyboard would arrive.
+class XServer
+{
+public:
+    XServer() : display (XOpenDisplay (nullptr)) {}
+    ~XServer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    // The window's pixels as the server composes them, child windows (the plug-in's own) included.
+    juce::Image grab (juce::ComponentPeer& peer, int width, int height)
+    {
+        XSync (display, False);
+        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        auto* xImage = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+        if (xImage == nullptr)
+            return {};
+        juce::Image image (juce::Image::RGB, width, height, false);
+        {
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto p = XGetPixel (xImage, x, y);
+                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                               (juce::uint8) (p & 0xff)));
+                }
+        }
+        XDestroyImage (xImage);
+        return image;
+    }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+    }
+
+    // Button 1 is the left button, 3 the right one.
+    void click (juce::Point<int> screen, unsigned int button = 1)
+    {
+        moveTo (screen);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+        XFlush (display);
+    }
+
+    // Wheel notches at a point: button 4 scrolls up, 5 down.
+    void wheel (juce::Point<int> screen, int notchesDown)
+    {
+        moveTo (screen);
+        const unsigned int button = notchesDown > 0 ? 5 : 4;
+        for (int i = 0; i < std::abs (notchesDown); ++i)
+        {
+            XTestFakeButtonEvent (display, button, True, CurrentTime);
+            XTestFakeButtonEvent (display, button, False, CurrentTime);
+        }
+        XFlush (display);
+    }
+
+    void type (KeySym key)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+    }
+
+private:
+    Display* display;
+};
+
+// Share of pixels whose colour differs by more than a small tolerance, inside an area.
+inline double differingShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
+{
+    if (a.getBounds() != b.getBounds())
+        return 1.0;
+    if (area.isEmpty())
+        area = a.getBounds();
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
+                || std::abs (p.getBlue() - q.getBlue()) > 8)
+                ++differing;
+        }
+    return differing / (double) (area.getWidth() * area.getHeight());
+}
+} // namespace vyxtest
