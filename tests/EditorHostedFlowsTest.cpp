@@ -60,18 +60,38 @@ public:
         runMessageLoopFor (50);
     }
 
-    void key (KeySym symbol, bool shift = false)
+    void key (KeySym symbol, bool shift = false, KeySym modifier = XK_Shift_L)
     {
-        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
+        const auto modifierCode = XKeysymToKeycode (display, modifier);
         if (shift)
-            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
+            XTestFakeKeyEvent (display, modifierCode, True, CurrentTime);
         const auto code = XKeysymToKeycode (display, symbol);
         XTestFakeKeyEvent (display, code, True, CurrentTime);
         XTestFakeKeyEvent (display, code, False, CurrentTime);
         if (shift)
-            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
+            XTestFakeKeyEvent (display, modifierCode, False, CurrentTime);
         XFlush (display);
         runMessageLoopFor (20);
+    }
+
+    // Lower-case letters and spaces, key by key.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (c == ' ' ? (KeySym) XK_space : (KeySym) (XK_a + (c - 'a')));
+    }
+
+    void wheelDown (int x, int y, int notches)
+    {
+        const auto at = window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y);
+        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
+        for (int i = 0; i < notches; ++i)
+        {
+            XTestFakeButtonEvent (display, 5, True, CurrentTime);
+            XTestFakeButtonEvent (display, 5, False, CurrentTime);
+        }
+        XFlush (display);
+        runMessageLoopFor (50);
     }
 
     juce::Image grab()
@@ -262,5 +282,74 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
     host.key (XK_a);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("isStateA") != wasA; }));
+}
+
+// The preset browser's rows under the top bar: a margin, then rows of 28 pixels.
+int browserRowY (int visibleRow)
+{
+    return 55 + 4 + visibleRow * 28 + 14;
+}
+
+TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWindow)
+{
+    HostedWindow host;
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+    const auto entries = scanPresetEntries (vyxtest::presetsRoot(), {});
+    ASSERT_GE (entries.size(), 19u);
+    const auto mine = vyxtest::presetsRoot().getChildFile ("User/mine.mor");
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 10000); };
+
+    // A factory preset chosen in the browser: the header row, then the presets in list order.
+    host.click (344, 32);
+    runMessageLoopFor (400);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-browser");
+    host.click (344, browserRowY (1 + 5));
+    ASSERT_TRUE (waitFor ([&] { return host.livePresetName() == entries[5].path; })) << "the browser did not load " << entries[5].path;
+    runMessageLoopFor (600);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-loaded-from-browser");
+
+    // Save: the last rows of the scrolled browser are "Save Preset" and "Delete Current Preset".
+    const auto openBrowserRow = [&] (int rowFromEnd) {
+        runMessageLoopFor (600); // a closing dialog takes every click until its fade has ended
+        host.click (344, 32);
+        runMessageLoopFor (400);
+        host.wheelDown (344, 200, 20);
+        runMessageLoopFor (300);
+        host.click (344, browserRowY (9 - rowFromEnd));
+        runMessageLoopFor (500);
+    };
+    openBrowserRow (1);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-save-dialog");
+    host.key (XK_a, true, XK_Control_L);
+    host.type ("mine");
+    host.key (XK_Return);
+    ASSERT_TRUE (waitFor ([&] { return mine.existsAsFile(); })) << "the save row did not save User/mine";
+    EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "User/mine"; }));
+    const auto firstSave = mine.loadFileAsString();
+
+    // Overwrite: an edit, the same name, the question, Return.
+    auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
+    ASSERT_NE (tube, nullptr);
+    tube->setValueNotifyingHost (tube->getValue() > 0.5f ? 0.1f : 0.9f);
+    runMessageLoopFor (200);
+    openBrowserRow (1);
+    host.key (XK_a, true, XK_Control_L);
+    host.type ("mine");
+    host.key (XK_Return);
+    runMessageLoopFor (600);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-overwrite-dialog");
+    EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
+    host.key (XK_Return);
+    EXPECT_TRUE (waitFor ([&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
+    EXPECT_TRUE (mine.loadFileAsString().contains (tube->getValue() > 0.5f ? "\"90" : "\"10"));
+
+    // Delete: the question, Return, the file gone and the slot on the default preset.
+    openBrowserRow (0);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-delete-dialog");
+    EXPECT_TRUE (mine.existsAsFile());
+    host.key (XK_Return);
+    EXPECT_TRUE (waitFor ([&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
+    EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "Factory/Default"; }));
+    runMessageLoopFor (600);
 }
 } // namespace

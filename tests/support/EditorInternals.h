@@ -34,7 +34,6 @@ struct EditorInternals
         return e.tubeMixKnob;
     }
     static EphemeralOverlay& bypassDimmer (Editor& e) { return e.bypassDimmer; }
-    static EphemeralOverlay& clickFlashOverlay (Editor& e) { return e.clickFlashOverlay; }
     static juce::ComponentAnimator& animator (Editor& e) { return e.animator; }
 
     static int dialogCount (Editor& e) { return e.dialogCount; }
