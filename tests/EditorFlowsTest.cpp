@@ -86,7 +86,8 @@ TEST_F (EditorFlows, LoadSaveOverwriteAndDeleteKeepTheFilesOnDiskInStep)
     EXPECT_EQ (vyxtest::displayText (window.get()).trim(), "Mine");
     const auto firstSave = vyxtest::bytesOf (userPreset ("Mine"));
 
-    // Overwrite, cancelled: nothing written.
+    // Overwrite, cancelled: nothing written. Names compare as the file system does: on Linux,
+    // where these tests run, only the exact "Mine" is taken ("mine" would be a new preset).
     set (ParamIDs::tubeMix, factoryTube > 50.0f ? 10.0f : 90.0f);
     window.get().showSavePresetDialog();
     ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
