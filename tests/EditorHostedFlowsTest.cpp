@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "support/XServer.h"
+
 #include <X11/keysym.h>
 
 namespace
@@ -21,9 +20,9 @@ using vyxtest::runMessageLoopUntil;
 class HostedWindow
 {
 public:
-    HostedWindow() : display (XOpenDisplay (nullptr)), plugin (vyxtest::loadBuiltVst3())
+    HostedWindow() : plugin (vyxtest::loadBuiltVst3())
     {
-        if (display == nullptr || plugin == nullptr)
+        if (! server.isOpen() || plugin == nullptr)
             return;
         window.reset (plugin->createEditorIfNeeded());
         if (window == nullptr)
@@ -42,37 +41,34 @@ public:
     {
         window.reset();
         plugin.reset();
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
     bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
     juce::AudioPluginInstance& instance() { return *plugin; }
 
+    juce::Point<int> at (int x, int y) const { return window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y); }
+
+    // The pointer leaves the window after each click, so no hover look stays in the pictures.
     void click (int x, int y)
     {
-        const auto at = window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y);
-        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XTestFakeMotionEvent (display, -1, 1200, 1000, CurrentTime);
-        XFlush (display);
+        server.click (at (x, y));
+        server.moveTo ({ 1200, 1000 });
         runMessageLoopFor (50);
     }
 
-    void key (KeySym symbol, bool shift = false, KeySym modifier = XK_Shift_L)
+    void key (KeySym symbol)
     {
-        const auto modifierCode = XKeysymToKeycode (display, modifier);
-        if (shift)
-            XTestFakeKeyEvent (display, modifierCode, True, CurrentTime);
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent (display, modifierCode, False, CurrentTime);
-        XFlush (display);
+        server.type (symbol);
         runMessageLoopFor (20);
     }
+
+    void keyWith (KeySym modifier, KeySym symbol)
+    {
+        server.typeWith (modifier, symbol);
+        runMessageLoopFor (20);
+    }
+
+    void shift (KeySym symbol) { keyWith (XK_Shift_L, symbol); }
 
     // Lower-case letters and spaces, key by key.
     void type (const juce::String& text)
@@ -83,35 +79,11 @@ public:
 
     void wheelDown (int x, int y, int notches)
     {
-        const auto at = window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y);
-        XTestFakeMotionEvent (display, -1, at.x, at.y, CurrentTime);
-        for (int i = 0; i < notches; ++i)
-        {
-            XTestFakeButtonEvent (display, 5, True, CurrentTime);
-            XTestFakeButtonEvent (display, 5, False, CurrentTime);
-        }
-        XFlush (display);
+        server.wheel (at (x, y), notches);
         runMessageLoopFor (50);
     }
 
-    juce::Image grab()
-    {
-        XSync (display, False);
-        const auto handle = (Window) (juce::pointer_sized_int) window->getPeer()->getNativeHandle();
-        auto* xImage = XGetImage (display, handle, 0, 0, 752, 384, AllPlanes, ZPixmap);
-        if (xImage == nullptr)
-            return {};
-        juce::Image image (juce::Image::RGB, 752, 384, false);
-        for (int y = 0; y < 384; ++y)
-            for (int x = 0; x < 752; ++x)
-            {
-                const auto p = XGetPixel (xImage, x, y);
-                image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                      (juce::uint8) (p & 0xff)));
-            }
-        XDestroyImage (xImage);
-        return image;
-    }
+    juce::Image grab() { return server.grab (*window->getPeer(), 752, 384); }
 
     // The plug-in's own state, as the host stores it.
     std::unique_ptr<juce::XmlElement> state()
@@ -139,7 +111,7 @@ public:
     }
 
 private:
-    Display* display;
+    vyxtest::XServer server;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> window;
 };
@@ -156,19 +128,7 @@ struct HostedParameterWatch : juce::AudioProcessorParameter::Listener
     int changes = 0, begun = 0, ended = 0;
 };
 
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
-                || std::abs (p.getBlue() - q.getBlue()) > 8)
-                ++differing;
-        }
-    return differing / (double) (a.getWidth() * a.getHeight());
-}
+using vyxtest::differingShare;
 
 TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHostedWindow)
 {
@@ -193,7 +153,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     for (int i = 0; i < 3; ++i)
     {
         index = (index + 1) % (int) entries.size();
-        host.key (XK_Right, true);
+        host.shift (XK_Right);
         ASSERT_TRUE (reaches (entries[(size_t) index].path)) << "Shift+Right did not load " << entries[(size_t) index].path;
         runMessageLoopFor (600); // the display's flash
         vyxtest::saveScreenshot (host.grab(), "editor-preset-" + juce::String (i + 1));
@@ -202,12 +162,12 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     // Shift+Left down to the first preset, then once more: the last; Shift+Right: the first again.
     while (index > 0)
     {
-        host.key (XK_Left, true);
+        host.shift (XK_Left);
         ASSERT_TRUE (reaches (entries[(size_t) --index].path));
     }
-    host.key (XK_Left, true);
+    host.shift (XK_Left);
     EXPECT_TRUE (reaches (entries.back().path)) << "Shift+Left at the first preset did not wrap to the last";
-    host.key (XK_Right, true);
+    host.shift (XK_Right);
     EXPECT_TRUE (reaches (entries.front().path)) << "Shift+Right at the last preset did not wrap to the first";
     // No Shift: no step.
     host.key (XK_Right);
@@ -215,7 +175,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     // A switches to slot B, C copies it into A.
     host.key (XK_a);
     ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("isStateA"); }));
-    host.key (XK_Right, true);
+    host.shift (XK_Right);
     const auto slotBPreset = entries[(size_t) (indexOf (host.state()->getChildByName ("UI")->getStringAttribute ("presetBPath")))].path;
     EXPECT_TRUE (reaches (slotBPreset));
     host.key (XK_c);
@@ -262,7 +222,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     const auto name = host.livePresetName();
     host.key (XK_a);
     host.key (XK_b);
-    host.key (XK_Right, true);
+    host.shift (XK_Right);
     host.key (XK_g); // handled after the keys before it: once the panel shows, they have been too
     EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
     EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
@@ -320,7 +280,7 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     };
     openBrowserRow (1);
     vyxtest::saveScreenshot (host.grab(), "editor-flow-save-dialog");
-    host.key (XK_a, true, XK_Control_L);
+    host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
     host.key (XK_Return);
     ASSERT_TRUE (waitFor ([&] { return mine.existsAsFile(); })) << "the save row did not save User/mine";
@@ -333,7 +293,7 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     tube->setValueNotifyingHost (tube->getValue() > 0.5f ? 0.1f : 0.9f);
     runMessageLoopFor (200);
     openBrowserRow (1);
-    host.key (XK_a, true, XK_Control_L);
+    host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
     host.key (XK_Return);
     runMessageLoopFor (600);
