@@ -3,6 +3,7 @@
 #include "core/PresetStore.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
 #include "support/EditorInternals.h"
+#include "support/EditorMenus.h"
 #include "support/EditorWindowDriver.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFiles.h"
@@ -310,8 +311,16 @@ TEST_F (EditorCommands, LettersAndShiftArrowsBecomeCommandsWhileShortcutsAreOn)
     EXPECT_FALSE (processor.isStateA.load());
     window.press ('a');
     EXPECT_TRUE (processor.isStateA.load());
-    window.press ('c');
+    // Modifiers do not matter for the letters: Ctrl+C copies too.
+    window.press (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 'c'));
     EXPECT_EQ (processor.getSlotPresetName (1), entries[1].path);
+
+    // P opens the browser and closes it again.
+    window.press ('p');
+    EXPECT_NE (EditorInternals::presetMenuBox (window.get()), nullptr);
+    window.press ('P');
+    EXPECT_EQ (EditorInternals::presetMenuBox (window.get()), nullptr);
+    vyxtest::closeMenusAndSettle (window.get());
 
     // B and M flip their parameters, each in one gesture.
     HostSide host (processor);
