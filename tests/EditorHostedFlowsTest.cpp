@@ -85,6 +85,21 @@ public:
 
     juce::Image grab() { return server.grab (*window->getPeer(), 752, 384); }
 
+    // The picture once every fade has ended: two grabs 100 ms apart show the same.
+    juce::Image settledGrab()
+    {
+        auto previous = grab();
+        juce::Image current;
+        runMessageLoopUntil ([&] {
+            runMessageLoopFor (100);
+            current = grab();
+            const bool still = vyxtest::differingShare (current, previous) < 0.001;
+            previous = current;
+            return still;
+        }, 10000);
+        return current;
+    }
+
     // The plug-in's own state, as the host stores it.
     std::unique_ptr<juce::XmlElement> state()
     {
@@ -217,7 +232,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("uiShortcutsEnabled"); }));
     host.click (360, 340); // closes the info panel
     runMessageLoopFor (500);
-    const auto before = host.grab();
+    const auto before = host.settledGrab();
     const auto wasA = host.state()->getBoolAttribute ("isStateA");
     const auto name = host.livePresetName();
     host.key (XK_a);
