@@ -83,6 +83,16 @@ public:
         XFlush (display);
     }
 
+    // A key pressed while a modifier key (XK_Shift_L, XK_Control_L) is held.
+    void typeWith (KeySym modifier, KeySym key)
+    {
+        const auto held = XKeysymToKeycode (display, modifier);
+        XTestFakeKeyEvent (display, held, True, CurrentTime);
+        type (key);
+        XTestFakeKeyEvent (display, held, False, CurrentTime);
+        XFlush (display);
+    }
+
 private:
     Display* display;
 };

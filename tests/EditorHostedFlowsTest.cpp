@@ -1,0 +1,330 @@
+#include "editor/PresetList.h"
+#include "support/HostedPlugin.h"
+#include "support/MessageLoop.h"
+#include "support/PresetFiles.h"
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include "support/XServer.h"
+
+#include <X11/keysym.h>
+
+namespace
+{
+using vyxtest::runMessageLoopFor;
+using vyxtest::runMessageLoopUntil;
+
+// The plug-in window as a host shows it, driven through the X server: key presses and clicks
+// arrive at the plug-in's own window peer exactly as a user's do.
+class HostedWindow
+{
+public:
+    HostedWindow() : plugin (vyxtest::loadBuiltVst3())
+    {
+        if (! server.isOpen() || plugin == nullptr)
+            return;
+        window.reset (plugin->createEditorIfNeeded());
+        if (window == nullptr)
+            return;
+        window->setVisible (true);
+        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window->toFront (true);
+        runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
+        runMessageLoopFor (300);
+        // A click on an empty spot gives the plug-in's window the keyboard focus.
+        click (360, 340);
+        runMessageLoopFor (200);
+    }
+
+    ~HostedWindow()
+    {
+        window.reset();
+        plugin.reset();
+    }
+
+    bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+    juce::Point<int> at (int x, int y) const { return window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y); }
+
+    // The pointer leaves the window after each click, so no hover look stays in the pictures.
+    void click (int x, int y)
+    {
+        server.click (at (x, y));
+        server.moveTo ({ 1200, 1000 });
+        runMessageLoopFor (50);
+    }
+
+    void key (KeySym symbol)
+    {
+        server.type (symbol);
+        runMessageLoopFor (20);
+    }
+
+    void keyWith (KeySym modifier, KeySym symbol)
+    {
+        server.typeWith (modifier, symbol);
+        runMessageLoopFor (20);
+    }
+
+    void shift (KeySym symbol) { keyWith (XK_Shift_L, symbol); }
+
+    // Lower-case letters and spaces, key by key.
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (c == ' ' ? (KeySym) XK_space : (KeySym) (XK_a + (c - 'a')));
+    }
+
+    void wheelDown (int x, int y, int notches)
+    {
+        server.wheel (at (x, y), notches);
+        runMessageLoopFor (50);
+    }
+
+    juce::Image grab() { return server.grab (*window->getPeer(), 752, 384); }
+
+    // The picture once every fade has ended: two grabs 100 ms apart show the same.
+    juce::Image settledGrab()
+    {
+        auto previous = grab();
+        juce::Image current;
+        runMessageLoopUntil ([&] {
+            runMessageLoopFor (100);
+            current = grab();
+            const bool still = vyxtest::differingShare (current, previous) < 0.001;
+            previous = current;
+            return still;
+        }, 10000);
+        return current;
+    }
+
+    // The plug-in's own state, as the host stores it.
+    std::unique_ptr<juce::XmlElement> state()
+    {
+        juce::MemoryBlock hostData;
+        plugin->getStateInformation (hostData);
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostData.getData(), (int) hostData.getSize());
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return nullptr;
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        const auto* bytes = static_cast<const char*> (component.getData());
+        for (size_t i = 0; i + 4 <= component.getSize(); ++i)
+            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
+                return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i));
+        return nullptr;
+    }
+
+    juce::String livePresetName()
+    {
+        auto root = state();
+        if (root == nullptr || root->getChildByName ("UI") == nullptr)
+            return {};
+        return root->getChildByName ("UI")->getStringAttribute (root->getBoolAttribute ("isStateA") ? "presetAPath" : "presetBPath");
+    }
+
+private:
+    vyxtest::XServer server;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+};
+
+// What the host hears of one parameter: complete gestures and value changes.
+struct HostedParameterWatch : juce::AudioProcessorParameter::Listener
+{
+    explicit HostedParameterWatch (juce::AudioProcessorParameter* p) : parameter (p) { parameter->addListener (this); }
+    ~HostedParameterWatch() override { parameter->removeListener (this); }
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+
+    juce::AudioProcessorParameter* parameter;
+    int changes = 0, begun = 0, ended = 0;
+};
+
+using vyxtest::differingShare;
+
+TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHostedWindow)
+{
+    HostedWindow host;
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+
+    const auto entries = scanPresetEntries (vyxtest::presetsRoot(), {});
+    ASSERT_GE (entries.size(), 19u);
+    const auto indexOf = [&entries] (const juce::String& path) {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                return (int) i;
+        return -1;
+    };
+    const auto reaches = [&host] (const juce::String& name) {
+        return runMessageLoopUntil ([&] { return host.livePresetName() == name; }, 10000);
+    };
+
+    // Shift+Right from the default preset, three times: a picture of each preset the window shows.
+    int index = indexOf (host.livePresetName());
+    ASSERT_GE (index, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        index = (index + 1) % (int) entries.size();
+        host.shift (XK_Right);
+        ASSERT_TRUE (reaches (entries[(size_t) index].path)) << "Shift+Right did not load " << entries[(size_t) index].path;
+        runMessageLoopFor (600); // the display's flash
+        vyxtest::saveScreenshot (host.grab(), "editor-preset-" + juce::String (i + 1));
+    }
+
+    // Shift+Left down to the first preset, then once more: the last; Shift+Right: the first again.
+    while (index > 0)
+    {
+        host.shift (XK_Left);
+        ASSERT_TRUE (reaches (entries[(size_t) --index].path));
+    }
+    host.shift (XK_Left);
+    EXPECT_TRUE (reaches (entries.back().path)) << "Shift+Left at the first preset did not wrap to the last";
+    host.shift (XK_Right);
+    EXPECT_TRUE (reaches (entries.front().path)) << "Shift+Right at the last preset did not wrap to the first";
+    // No Shift: no step.
+    host.key (XK_Right);
+
+    // A switches to slot B, C copies it into A.
+    host.key (XK_a);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("isStateA"); }));
+    host.shift (XK_Right);
+    const auto slotBPreset = entries[(size_t) (indexOf (host.state()->getChildByName ("UI")->getStringAttribute ("presetBPath")))].path;
+    EXPECT_TRUE (reaches (slotBPreset));
+    host.key (XK_c);
+    EXPECT_TRUE (runMessageLoopUntil ([&] {
+        auto s = host.state();
+        return s != nullptr && s->getChildByName ("UI")->getStringAttribute ("presetAPath") == host.livePresetName();
+    }));
+
+    // B and a click on BYP: one complete gesture each.
+    HostedParameterWatch bypass (vyxtest::findHostedParameter (host.instance(), "Bypass"));
+    host.key (XK_b);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bypass.parameter->getValue() > 0.5f; }));
+    host.click (752 - 98 + 25, 32);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bypass.parameter->getValue() < 0.5f; }));
+    EXPECT_EQ (bypass.begun, 2);
+    EXPECT_EQ (bypass.ended, 2);
+
+    // The limiter mode: "+" opens the panel; each click one gesture, SAFE, AGGRO, OFF, SAFE.
+    HostedParameterWatch limiter (vyxtest::findHostedParameter (host.instance(), "Limiter Mode"));
+    host.click (625, 32);
+    runMessageLoopFor (400);
+    auto* mode = limiter.parameter;
+    const auto modeIs = [mode] (int n) { return juce::roundToInt (mode->getValue() * 2.0f) == n; };
+    ASSERT_TRUE (modeIs (1));
+    for (int n : { 2, 0, 1 })
+    {
+        host.click (504 + 56 + 64, 72 + 24 + 16);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return modeIs (n); })) << "limiter mode " << n;
+    }
+    EXPECT_EQ (limiter.begun, 3);
+    EXPECT_EQ (limiter.ended, 3);
+    host.click (625, 32);
+    runMessageLoopFor (400);
+
+    // SHORTCUTS off in the info panel: letters do nothing, g still opens the hidden panel.
+    host.click (96, 32);
+    runMessageLoopFor (400);
+    host.click (8 + 56 + 64, 72 + 232 + 16);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("uiShortcutsEnabled"); }));
+    host.click (360, 340); // closes the info panel
+    runMessageLoopFor (500);
+    const auto before = host.settledGrab();
+    const auto wasA = host.state()->getBoolAttribute ("isStateA");
+    const auto name = host.livePresetName();
+    host.key (XK_a);
+    host.key (XK_b);
+    host.shift (XK_Right);
+    host.key (XK_g); // handled after the keys before it: once the panel shows, they have been too
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
+    EXPECT_EQ (host.livePresetName(), name);
+    EXPECT_LT (bypass.parameter->getValue(), 0.5f);
+    host.key (XK_g);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) < 0.01; }, 10000));
+
+    // On again: g still works, and so does a.
+    host.click (96, 32);
+    runMessageLoopFor (400);
+    host.click (8 + 56 + 64, 72 + 232 + 16);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("uiShortcutsEnabled"); }));
+    host.click (360, 340);
+    runMessageLoopFor (500);
+    host.key (XK_g);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    host.key (XK_a);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("isStateA") != wasA; }));
+}
+
+// The preset browser's rows under the top bar: a margin, then rows of 28 pixels.
+int browserRowY (int visibleRow)
+{
+    return 55 + 4 + visibleRow * 28 + 14;
+}
+
+TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWindow)
+{
+    HostedWindow host;
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+    const auto entries = scanPresetEntries (vyxtest::presetsRoot(), {});
+    ASSERT_GE (entries.size(), 19u);
+    const auto mine = vyxtest::presetsRoot().getChildFile ("User/mine.mor");
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 10000); };
+
+    // A factory preset chosen in the browser: the header row, then the presets in list order.
+    host.click (344, 32);
+    runMessageLoopFor (400);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-browser");
+    host.click (344, browserRowY (1 + 5));
+    ASSERT_TRUE (waitFor ([&] { return host.livePresetName() == entries[5].path; })) << "the browser did not load " << entries[5].path;
+    runMessageLoopFor (600);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-loaded-from-browser");
+
+    // Save: the last rows of the scrolled browser are "Save Preset" and "Delete Current Preset".
+    const auto openBrowserRow = [&] (int rowFromEnd) {
+        runMessageLoopFor (600); // a closing dialog takes every click until its fade has ended
+        host.click (344, 32);
+        runMessageLoopFor (400);
+        host.wheelDown (344, 200, 20);
+        runMessageLoopFor (300);
+        host.click (344, browserRowY (9 - rowFromEnd));
+        runMessageLoopFor (500);
+    };
+    openBrowserRow (1);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-save-dialog");
+    host.keyWith (XK_Control_L, XK_a);
+    host.type ("mine");
+    host.key (XK_Return);
+    ASSERT_TRUE (waitFor ([&] { return mine.existsAsFile(); })) << "the save row did not save User/mine";
+    EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "User/mine"; }));
+    const auto firstSave = mine.loadFileAsString();
+
+    // Overwrite: an edit, the same name, the question, Return.
+    auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
+    ASSERT_NE (tube, nullptr);
+    tube->setValueNotifyingHost (tube->getValue() > 0.5f ? 0.1f : 0.9f);
+    runMessageLoopFor (200);
+    openBrowserRow (1);
+    host.keyWith (XK_Control_L, XK_a);
+    host.type ("mine");
+    host.key (XK_Return);
+    runMessageLoopFor (600);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-overwrite-dialog");
+    EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
+    host.key (XK_Return);
+    EXPECT_TRUE (waitFor ([&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
+    EXPECT_TRUE (mine.loadFileAsString().contains (tube->getValue() > 0.5f ? "\"90" : "\"10"));
+
+    // Delete: the question, Return, the file gone and the slot on the default preset.
+    openBrowserRow (0);
+    vyxtest::saveScreenshot (host.grab(), "editor-flow-delete-dialog");
+    EXPECT_TRUE (mine.existsAsFile());
+    host.key (XK_Return);
+    EXPECT_TRUE (waitFor ([&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
+    EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "Factory/Default"; }));
+    runMessageLoopFor (600);
+}
+} // namespace
