@@ -134,8 +134,9 @@ enum : int
 // system's browser: tests put their own opener here so that no browser ever starts.
 namespace EditorLinks
 {
-inline constexpr const char* manualAddress = "https://www.morvane.com/manuals/vyx";
-inline constexpr const char* websiteAddress = "https://www.morvane.com";
+// The same site as the company web address the plug-in declares to hosts (plugin/CMakeLists.txt).
+inline constexpr const char* manualAddress = "https://morvane.invalid/manuals/vyx";
+inline constexpr const char* websiteAddress = "https://morvane.invalid";
 
 using Opener = std::function<void (const juce::URL&)>;
 

@@ -10,101 +10,21 @@
 
 #include <functional>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "support/XServer.h"
+
 #include <X11/keysym.h>
 
 namespace
 {
 using vyxtest::runMessageLoopFor;
 using vyxtest::runMessageLoopUntil;
-
-// The test's own connection to the X server: it reads back what the server shows and sends
-// input through the XTest extension, as a user's mouse and keyboard would arrive.
-class XServer
-{
-public:
-    XServer() : display (XOpenDisplay (nullptr)) {}
-    ~XServer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isOpen() const { return display != nullptr; }
-
-    // The window's pixels as the server composes them, child windows (the plug-in's own) included.
-    juce::Image grab (juce::ComponentPeer& peer, int width, int height)
-    {
-        XSync (display, False);
-        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
-        auto* xImage = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-        if (xImage == nullptr)
-            return {};
-        juce::Image image (juce::Image::RGB, width, height, false);
-        {
-            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                {
-                    const auto p = XGetPixel (xImage, x, y);
-                    pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                               (juce::uint8) (p & 0xff)));
-                }
-        }
-        XDestroyImage (xImage);
-        return image;
-    }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-        XFlush (display);
-    }
-
-    void click (juce::Point<int> screen)
-    {
-        moveTo (screen);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
-    }
-
-    void type (KeySym key)
-    {
-        const auto code = XKeysymToKeycode (display, key);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XFlush (display);
-    }
-
-private:
-    Display* display;
-};
-
-// Share of pixels whose colour differs by more than a small tolerance.
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
-                || std::abs (p.getBlue() - q.getBlue()) > 8)
-                ++differing;
-        }
-    return differing / (double) (a.getWidth() * a.getHeight());
-}
+using vyxtest::differingShare;
 
 // The plug-in window as a host shows it: the built bundle loaded through JUCE's VST3 hosting,
 // its editor put on the Xvfb desktop, pictures read back from the X server.
 TEST (EditorScreenshot, TheHostedWindowWithEachPanel)
 {
-    XServer server;
+    vyxtest::XServer server;
     ASSERT_TRUE (server.isOpen());
 
     auto plugin = vyxtest::loadBuiltVst3();
