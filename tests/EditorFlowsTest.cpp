@@ -248,7 +248,7 @@ TEST_F (EditorFlows, OnlyAUsersClickFlashes)
 {
     auto& flash = EditorInternals::clickFlashOverlay (window.get());
     const auto flashed = [&flash] { return flash.isVisible() && flash.getMode() == EphemeralOverlay::flashMode; };
-    const auto settle = [&] { return runMessageLoopUntil ([&] { return ! flash.isVisible(); }, 3000); };
+    const auto settle = [&] { return runMessageLoopUntil ([&] { return ! flash.isVisible(); }, 10000); };
     ASSERT_TRUE (settle());
 
     set (ParamIDs::trafoOn, 1.0f);

@@ -27,12 +27,28 @@ public:
         if (! wanted || std::getenv ("VYX_TEST_SHARED_DISPLAY") != nullptr || access ("/usr/bin/Xvfb", X_OK) != 0)
             return;
 
+        // Display numbers from 1000 up, never :0: a program without DISPLAY (the plug-in inside
+        // the Ardour check, through JUCE's fallback) would otherwise connect to this server and
+        // lose its connection when this process ends. A number another process took first just
+        // makes that Xvfb exit, and the next one is tried.
+        const auto first = 1000 + (int) (getpid() % 20000);
+        for (int attempt = 0; attempt < 50; ++attempt)
+            if (start (first + attempt * 7))
+                return;
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+private:
+    bool start (int displayNumber)
+    {
         int fds[2];
         if (pipe (fds) != 0)
-            return;
+            return false;
 
+        const auto name = ":" + std::to_string (displayNumber);
         const auto fdText = std::to_string (fds[1]);
-        const char* args[] = { "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+        const char* args[] = { "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
                                "-nolisten", "tcp", "-noreset", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -46,26 +62,26 @@ public:
         {
             close (fds[0]);
             server = 0;
-            return;
+            return false;
         }
 
-        std::string number;
+        // Xvfb writes the number once it accepts connections; it exits without a word when the
+        // number is taken.
+        std::string reported;
         char c = 0;
         while (read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            reported += c;
         close (fds[0]);
 
-        if (number.empty())
+        if (reported != std::to_string (displayNumber))
         {
             stop();
-            return;
+            return false;
         }
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
+        setenv ("DISPLAY", name.c_str(), 1);
+        return true;
     }
 
-    ~PrivateDisplay() { stop(); }
-
-private:
     void stop()
     {
         if (server <= 0)
