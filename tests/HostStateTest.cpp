@@ -28,6 +28,25 @@ juce::MemoryBlock pluginBlobIn (const juce::MemoryBlock& hostState)
     return { component.getData(), juce::jmin (component.getSize(), (size_t) length + 9) };
 }
 
+// A loaded plug-in without an open window runs its message thread of its own, so its poller
+// settles the slots' modified state beside the test: the state is read once two readings a few
+// ticks apart agree.
+juce::MemoryBlock settledStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock previous, current;
+    plugin.getStateInformation (previous);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::Thread::sleep (50);
+        current.reset();
+        plugin.getStateInformation (current);
+        if (current == previous)
+            break;
+        previous = current;
+    }
+    return current;
+}
+
 std::vector<float> hostedValues (juce::AudioPluginInstance& plugin)
 {
     std::vector<float> values;
@@ -67,10 +86,9 @@ TEST (HostedState, MovesBetweenTwoLoadedInstancesWithBothSlots)
     tone->setValueNotifyingHost (tone->getValueForText ("80"));
     bypass->setValueNotifyingHost (1.0f);
 
-    juce::MemoryBlock firstState, secondState;
-    first->getStateInformation (firstState);
+    const auto firstState = settledStateOf (*first);
     second->setStateInformation (firstState.getData(), (int) firstState.getSize());
-    second->getStateInformation (secondState);
+    const auto secondState = settledStateOf (*second);
 
     EXPECT_EQ (hostedValues (*second), hostedValues (*first));
     const auto firstBlob = pluginBlobIn (firstState), secondBlob = pluginBlobIn (secondState);
