@@ -1223,19 +1223,8 @@ void CindervaleVYXAudioProcessorEditor::flashSlotButton (int slot)
 
 void CindervaleVYXAudioProcessorEditor::closeStateMenu()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr)
+    if (! isMessageThreadElsePost (&CindervaleVYXAudioProcessorEditor::closeStateMenu))
         return;
-    if (! mm->isThisTheMessageThread())
-    {
-        if (closing)
-            return;
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor> (this)] {
-            if (safe != nullptr)
-                safe->closeStateMenu();
-        });
-        return;
-    }
 
     if (auto* box = stateMenuCallout.getComponent())
     {
@@ -1264,22 +1253,26 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
     stateMenuCallout = nullptr;
 }
 
-//==============================================================================
-void CindervaleVYXAudioProcessorEditor::closePresetMenu()
+bool CindervaleVYXAudioProcessorEditor::isMessageThreadElsePost (void (CindervaleVYXAudioProcessorEditor::*closer)())
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
-        return;
-    if (! mm->isThisTheMessageThread())
-    {
-        if (closing)
-            return;
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor> (this)] {
-            if (safe != nullptr)
-                safe->closePresetMenu();
+        return false;
+    if (mm->isThisTheMessageThread())
+        return true;
+    if (! closing)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor> (this), closer] {
+            if (auto* editor = safe.getComponent())
+                (editor->*closer)();
         });
+    return false;
+}
+
+//==============================================================================
+void CindervaleVYXAudioProcessorEditor::closePresetMenu()
+{
+    if (! isMessageThreadElsePost (&CindervaleVYXAudioProcessorEditor::closePresetMenu))
         return;
-    }
 
     if (auto* box = presetMenuCallout.getComponent())
     {

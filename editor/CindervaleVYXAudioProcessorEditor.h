@@ -244,6 +244,10 @@ public:
     void clearMenuHoverLock();
     void updateTopBarHover();
 
+    // The call-out closers may be entered on any thread. Off the message thread this posts the
+    // call there (unless the window is closing) and returns false; on it, it returns true.
+    bool isMessageThreadElsePost (void (CindervaleVYXAudioProcessorEditor::*closer)());
+
     //==============================================================================
     // Preset flows
     void loadPreset (const juce::String& presetPath);
