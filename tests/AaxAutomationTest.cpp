@@ -120,6 +120,16 @@ struct ModifierCase
     int expected;
 };
 
+// Readable and stable test names: the keys held and the expected state.
+void PrintTo (const ModifierCase& c, std::ostream* out)
+{
+    static const char* const names[] = { "Ctrl", "Shift", "Alt", "LeftWin", "RightWin", "LeftButton", "RightButton", "MiddleButton" };
+    *out << (c.held.empty() ? "nothing" : "");
+    for (size_t i = 0; i < c.held.size(); ++i)
+        *out << (i > 0 ? "+" : "") << names[(size_t) c.held[i]];
+    *out << " gives " << c.expected;
+}
+
 class AutomationModifierTable : public ::testing::TestWithParam<ModifierCase>
 {
 };
