@@ -37,7 +37,10 @@ public:
                 return;
     }
 
-    ~PrivateDisplay() { stop(); }
+    // The server is not stopped here: a plug-in loaded by a test may still talk to it while the
+    // process shuts down, and an X connection lost then ends in exit() from another thread.
+    // Started with -terminate, the server ends by itself once its last client has gone.
+    ~PrivateDisplay() = default;
 
 private:
     bool start (int displayNumber)
@@ -49,10 +52,11 @@ private:
         const auto name = ":" + std::to_string (displayNumber);
         const auto fdText = std::to_string (fds[1]);
         const char* args[] = { "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp", "-noreset", nullptr };
+                               "-nolisten", "tcp", "-terminate", nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addclose (&actions, fds[0]);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
         const auto spawned = posix_spawn (&server, "/usr/bin/Xvfb", &actions, nullptr,
                                           const_cast<char**> (args), environ) == 0;
