@@ -19,6 +19,14 @@ void GlobalMix::prepare (const juce::dsp::ProcessSpec& spec, float proportion)
     dryWetMixer.setWetLatency (0.0f);
     dryWetMixer.setWetMixProportion (proportion);
     dryWetMixer.prepare (spec);
+
+    // The mixer's dry buffer is fresh memory that the system maps on first write; a block of
+    // silence through it here takes those page faults before the audio thread could.
+    juce::AudioBuffer<float> silence ((int) spec.numChannels, (int) spec.maximumBlockSize);
+    silence.clear();
+    pushDry (silence, silence.getNumChannels(), silence.getNumSamples());
+    juce::dsp::AudioBlock<float> block (silence);
+    dryWetMixer.mixWetSamples (block);
     dryWetMixer.reset();
 
     mixerWetVolume.reset (spec.sampleRate, mixerRampSeconds);

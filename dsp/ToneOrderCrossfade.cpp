@@ -3,6 +3,9 @@
 void ToneOrderCrossfade::prepare (double sampleRate, int maxBlockSize, bool post)
 {
     crossfadeBuffer.setSize (2, maxBlockSize, false, false, true);
+    // Written once here, so a later fade never maps fresh pages on the audio thread.
+    for (int c = 0; c < crossfadeBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (crossfadeBuffer.getWritePointer (c), crossfadeBuffer.getNumSamples());
     crossfadeSmoother.reset (sampleRate, (double) 0.015f);
     currentOrderPost = targetOrderPost = post;
     settle();

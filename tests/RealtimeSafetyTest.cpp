@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -95,6 +96,58 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     }
 }
 
+// The faults a host's audio thread takes in processBlock over the first second after
+// prepareToPlay, which runs on another thread as in a host: the first block apart from the rest.
+struct FaultCount
+{
+    std::int64_t firstBlock = 0;
+    std::int64_t afterFirstBlock = 0;
+};
+
+FaultCount faultsOverTheFirstSecond (int channels, int blockSize, bool everythingOn)
+{
+    CindervaleVYXAudioProcessor processor;
+    if (everythingOn)
+        vyxtest::switchEverythingOn (processor);
+    vyxtest::prepare (processor, 48000.0, blockSize, channels);
+
+    FaultCount faults;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        const int blocks = 48000 / blockSize + 1;
+        for (int b = 0; b < blocks; ++b)
+        {
+            // Halfway, the tone order flips: the crossfade's buffer comes into use.
+            if (everythingOn && b == blocks / 2)
+                setPlainValue (processor, ParamIDs::tonePost, 1.0f);
+            vyxtest::fillSine (buffer, 220.0, 48000.0, (int64_t) b * blockSize, { 0.4f, 0.3f });
+
+            const auto before = vyxtest::pageFaultsOfThisThread();
+            processor.processBlock (buffer, midi);
+            (b == 0 ? faults.firstBlock : faults.afterFirstBlock) += vyxtest::pageFaultsOfThisThread() - before;
+        }
+    });
+    audio.join();
+    return faults;
+}
+
+TEST (RealtimeSafety, TheAudioThreadFaultsNoPageAfterItsFirstBlock)
+{
+    for (bool everythingOn : { false, true })
+        for (int channels : { 1, 2 })
+            for (int blockSize : { 32, 512, 4096 })
+            {
+                const auto faults = faultsOverTheFirstSecond (channels, blockSize, everythingOn);
+                SCOPED_TRACE ((everythingOn ? "everything on, " : "defaults, ") + std::to_string (channels)
+                              + " channel(s), blocks of " + std::to_string (blockSize));
+                RecordProperty ("faultsInFirstBlock", (int) faults.firstBlock);
+                std::printf ("%s %d ch, %d: %lld in the first block, %lld after\n", everythingOn ? "on" : "defaults",
+                             channels, blockSize, (long long) faults.firstBlock, (long long) faults.afterFirstBlock);
+                EXPECT_EQ (faults.afterFirstBlock, 0);
+            }
+}
+
 TEST (RealtimeSafety, TheCounterSeesWhatTheAudioThreadMustNotDo)
 {
     // Preparation allocates and takes the state lock; the counter must see both, or a zero
@@ -108,5 +161,12 @@ TEST (RealtimeSafety, TheCounterSeesWhatTheAudioThreadMustNotDo)
     {
         EXPECT_GT (lockCount.count(), 0);
     }
+
+    // Touching fresh memory is what a page fault is; the fault count must see it.
+    const auto before = vyxtest::pageFaultsOfThisThread();
+    std::vector<char> fresh (std::size_t (1) << 20);
+    for (std::size_t i = 0; i < fresh.size(); i += 4096)
+        fresh[i] = 1;
+    EXPECT_GT (vyxtest::pageFaultsOfThisThread() - before, 100);
 }
 } // namespace

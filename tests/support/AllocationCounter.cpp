@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/resource.h>
+
 // Replaces the global allocation functions of the test binary so that tests can prove code
 // allocation-free. Counting is per thread and only while a ScopedAllocationCount is alive.
 
@@ -123,6 +125,14 @@ template class ScopedCount<Counted::allocations>;
 template class ScopedCount<Counted::mutexLocks>;
 
 bool countsMalloc() noexcept { return VYX_COUNT_MALLOC != 0; }
+
+std::int64_t pageFaultsOfThisThread() noexcept
+{
+    rusage usage {};
+    if (getrusage (RUSAGE_THREAD, &usage) != 0)
+        return -1;
+    return static_cast<std::int64_t> (usage.ru_minflt) + static_cast<std::int64_t> (usage.ru_majflt);
+}
 } // namespace vyxtest
 
 #if VYX_COUNT_MALLOC

@@ -41,4 +41,9 @@ bool countsMalloc() noexcept;
 
 // False in the ThreadSanitizer build, whose runtime intercepts the mutex functions itself.
 bool countsMutexLocks() noexcept;
+
+// The page faults, minor and major, that the calling thread has taken since it started. A
+// minor fault is the first touch of a page the system had not mapped yet; either kind stalls
+// the thread in the kernel.
+std::int64_t pageFaultsOfThisThread() noexcept;
 } // namespace vyxtest
