@@ -572,6 +572,9 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     closing = true;
 
     closeStateMenu();
+    // A menu still fading out goes now; the other pending calls served this editor only.
+    menuDismissals.runPendingNow();
+    delayedCalls.cancelAll();
 
     animator.cancelAllAnimations (true);
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
@@ -759,10 +762,7 @@ void CindervaleVYXAudioProcessorEditor::toggleInfoPanel()
     {
         hidePanelWithFade (infoPanel);
         // The catcher keeps taking clicks while the panel fades out.
-        juce::Timer::callAfterDelay (310, [safe = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor> (this)] {
-            if (safe != nullptr)
-                safe->hideClickAwayIfInfoClosed();
-        });
+        delayedCalls.after (310, [this] { hideClickAwayIfInfoClosed(); });
     }
     else
     {
@@ -882,10 +882,7 @@ void CindervaleVYXAudioProcessorEditor::componentVisibilityChanged (juce::Compon
 {
     if (closing || dynamic_cast<juce::CallOutBox*> (&component) == nullptr)
         return;
-    juce::Timer::callAfterDelay (1, [safe = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor> (this)] {
-        if (safe != nullptr)
-            safe->clearMenuHoverLock();
-    });
+    delayedCalls.after (1, [this] { clearMenuHoverLock(); });
 }
 
 void CindervaleVYXAudioProcessorEditor::componentBeingDeleted (juce::Component& component)
@@ -1241,7 +1238,7 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
             if (box->isShowing())
                 juce::Desktop::getInstance().getAnimator().fadeOut (box, 250);
             box->setVisible (false);
-            juce::Timer::callAfterDelay (250, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box)] {
+            menuDismissals.after (250, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box)] {
                 if (safeBox != nullptr)
                 {
                     safeBox->setLookAndFeel (nullptr);

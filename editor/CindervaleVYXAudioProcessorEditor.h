@@ -5,6 +5,7 @@
 #include "editor/PresetList.h"
 #include "ui/AaxAutomationEditor.h"
 #include "ui/BarButton.h"
+#include "ui/DelayedCalls.h"
 #include "ui/EmbeddedDialogHost.h"
 #include "ui/EphemeralOverlay.h"
 #include "ui/InfoPanel.h"
@@ -327,6 +328,9 @@ private:
     juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
     juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
     juce::uint32 presetMenuReopenBlockedUntil = 0;
+    // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade
+    // is kept apart because the editor's teardown runs it at once instead of dropping it.
+    DelayedCalls delayedCalls, menuDismissals;
 
     std::unique_ptr<juce::KeyListener> keyListener;
     UserPressTracker userPressTracker;

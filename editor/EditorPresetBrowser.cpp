@@ -77,7 +77,7 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
     // set again once JUCE's own placement after the launch has run.
     box.setSize (width, height);
     box.setTopLeftPosition (x, y);
-    juce::Timer::callAfterDelay (1, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (&box), x, y] {
+    delayedCalls.after (1, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (&box), x, y] {
         if (auto* placed = safeBox.getComponent())
             placed->setTopLeftPosition (x, y);
     });

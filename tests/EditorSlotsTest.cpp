@@ -28,7 +28,6 @@ using vyxtest::runMessageLoopUntil;
 using vyxtest::sameBytes;
 using vyxtest::setPlain;
 
-constexpr int timeoutMs = 20000;
 
 void emptyTheClipboard()
 {
@@ -63,7 +62,7 @@ struct OpenInstance
     {
         editor->toFront (true);
         mouse.click (Internals::slotButton (*editor, slot), true);
-        runMessageLoopUntil ([&] { return Internals::stateMenuBox (*editor) != nullptr; }, timeoutMs);
+        runMessageLoopUntil ([&] { return Internals::stateMenuBox (*editor) != nullptr; });
         return Internals::stateMenuBox (*editor);
     }
 
@@ -113,7 +112,7 @@ TEST (EditorSlotBaseline, AResetParkedSlotIsNotModifiedWhenItGoesLiveAfterTheWin
     EXPECT_FALSE (processor.slotHasBaseline[1].load()) << "the parked slot took a baseline from the live one";
 
     Internals::slotButton (*editor, 1).triggerClick();
-    runMessageLoopUntil ([&] { return ! processor.isStateA.load(); }, timeoutMs);
+    runMessageLoopUntil ([&] { return ! processor.isStateA.load(); });
     ASSERT_FALSE (processor.isStateA.load());
     runMessageLoopFor (100); // past the switch's hold-off, so late parameter echoes count
 
@@ -155,6 +154,22 @@ TEST_F (EditorSlots, TheMenuTitleNamesTheCopyToTheOtherSlotAndPasteWaitsForACopy
     }
 }
 
+// A menu closed just before the window goes leaves no call after its fade that would outlive
+// the editor. Meaningful under AddressSanitizer: its leak check at the end of the process reports
+// a delayed call still pending then (this test ends well inside the fade's 250 ms); the plain
+// build only sees that the menu and everything it posted are gone.
+TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
+{
+    OpenInstance instance;
+    juce::Component::SafePointer<juce::CallOutBox> box (instance.openStateMenu (1));
+    ASSERT_NE (box, nullptr);
+    instance.editor->closeStateMenu();
+    instance.window.reset();
+    instance.editor.reset();
+    EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
+    EXPECT_TRUE (vyxtest::drainPostedMessages());
+}
+
 TEST_F (EditorSlots, CopyToTheOtherSlotCopiesSnapshotAndMirrorsAndFlashesItTwice)
 {
     OpenInstance instance;
@@ -188,7 +203,7 @@ TEST_F (EditorSlots, CopyToTheOtherSlotCopiesSnapshotAndMirrorsAndFlashesItTwice
             ++pulses;
         wasVisible = flash.getPhase() == EphemeralOverlay::fadingIn;
         return ! flash.isVisible();
-    }, timeoutMs);
+    });
     EXPECT_EQ (pulses, 2);
 }
 
@@ -314,7 +329,7 @@ TEST_F (EditorSlots, TheWindowClosingRightAfterAMenuRowLeavesNothingBehind)
     instance->editor.reset();
     instance.reset();
     EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
-    runMessageLoopFor (300);
+    EXPECT_TRUE (vyxtest::drainPostedMessages()); // whatever the row and the closing posted
 }
 
 // Pastes through the menu on the message thread while another thread copies from the same

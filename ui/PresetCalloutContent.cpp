@@ -235,7 +235,7 @@ void PresetCalloutContent::updateSize()
 
     // The box re-places itself around its target when its content changes size; the anchor
     // wins again once that has happened.
-    juce::Timer::callAfterDelay (1, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box), x, y] {
+    placementCalls.after (1, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box), x, y] {
         if (safeBox != nullptr && x >= 0 && y >= 0)
             safeBox->setTopLeftPosition (x, y);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DelayedCalls.h"
 #include "ui/ModalMessageLabel.h"
 #include "ui/PresetCalloutItem.h"
 
@@ -70,6 +71,8 @@ public:
 
     const std::vector<PresetCalloutItem>& getVisibleRows() const noexcept { return visibleRows; }
     HoverListBox& getList() noexcept { return list; }
+    // True until the box has been placed at the anchor again after its own re-placement.
+    bool isPlacementPending() const noexcept { return placementCalls.pendingCount() > 0; }
     const Morvane::ui::ModalMessageLabel& getWarningLabel() const noexcept { return warningLabel; }
 
     static const char* const factoryWarningText;
@@ -101,6 +104,7 @@ private:
     bool scrollToCurrentPending = false;
     juce::String folderToReveal;
     HoverListBox list;
+    DelayedCalls placementCalls; // the anchor's second placement, which goes with the content
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetCalloutContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCalloutContent)

@@ -20,14 +20,12 @@ inline juce::Button* findButtonWithText (juce::Component& root, const juce::Stri
 }
 
 // Waits until the box is gone (JUCE deletes a dismissed call-out on a later message).
-inline bool waitUntilDeleted (juce::Component::SafePointer<juce::CallOutBox>& box, int timeoutMs = 20000)
+inline bool waitUntilDeleted (juce::Component::SafePointer<juce::CallOutBox>& box, int timeoutMs = conditionTimeoutMs)
 {
-    return runMessageLoopUntil ([&] { return box == nullptr; }, timeoutMs);
+    return runMessageLoopUntil ([&] { return box == nullptr; });
 }
-// Closes both menus and waits until JUCE has deleted their boxes and has run the delayed calls
-// they left (placement and hover lock after 1 ms, the state menu's dismissal after 250 ms, which
-// may come after its box is already gone): a delayed call still pending when the process ends is
-// reported as a leak.
+// Closes both menus and waits until JUCE has deleted their boxes (the state menu's after its
+// fade). The delayed calls the menus leave belong to the editor and go with it.
 inline void closeMenusAndSettle (CindervaleVYXAudioProcessorEditor& editor)
 {
     juce::Component::SafePointer<juce::CallOutBox> browser (EditorInternals::presetMenuBox (editor));
@@ -36,6 +34,5 @@ inline void closeMenusAndSettle (CindervaleVYXAudioProcessorEditor& editor)
     editor.closeStateMenu();
     waitUntilDeleted (browser);
     waitUntilDeleted (stateMenu);
-    runMessageLoopFor (400);
 }
 } // namespace vyxtest
