@@ -219,7 +219,7 @@ TEST_F (AaxEditorFixture, ShieldTakesOnlyTheGestureOverATarget)
     modal.enterModalState (false);
     EXPECT_FALSE (shield.hitTest (50, 30)) << "a modal component is showing";
     modal.exitModalState (0);
-    vyxtest::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+    vyxtest::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
     EXPECT_TRUE (shield.hitTest (50, 30));
 }
 

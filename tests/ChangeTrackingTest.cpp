@@ -46,8 +46,15 @@ protected:
     bool liveSlotModified() const { return processor.slotDirty[0].load(); }
     uint32_t liveMask() const { return processor.slotModifiedMask[0].load(); }
 
-    // Lets the poller run its pending recompute and deliver any change message.
-    static void settle() { vyxtest::runMessageLoopFor (80); }
+    // Lets the poller run its pending recompute and deliver any change message: until its tick has
+    // taken both flags, then until the change message it posted has been delivered.
+    void settle()
+    {
+        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([this] {
+            return ! processor.dirtyRecomputePending.load() && ! processor.changePending.load();
+        }));
+        EXPECT_TRUE (vyxtest::drainPostedMessages());
+    }
 
     CindervaleVYXAudioProcessor processor;
 };

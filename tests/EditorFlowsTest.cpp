@@ -248,7 +248,13 @@ TEST_F (EditorFlows, OnlyAUsersClickFlashes)
 {
     auto& flash = EditorInternals::clickFlashOverlay (window.get());
     const auto flashed = [&flash] { return flash.isVisible() && flash.getMode() == EphemeralOverlay::flashMode; };
-    const auto settle = [&] { return runMessageLoopUntil ([&] { return ! flash.isVisible(); }, 10000); };
+    // The flash advances a fixed step per tick, however slowly the ticks come: driving the ticks
+    // here ends it whatever the machine's load. No flash lasts anywhere near this many ticks.
+    const auto settle = [&flash] {
+        for (int tick = 0; tick < 600 && flash.isVisible(); ++tick)
+            flash.timerCallback();
+        return ! flash.isVisible();
+    };
     ASSERT_TRUE (settle());
 
     set (ParamIDs::trafoOn, 1.0f);

@@ -10,6 +10,8 @@
 
 #include <X11/keysym.h>
 
+#include <limits>
+
 namespace
 {
 using vyxtest::runMessageLoopFor;
@@ -31,10 +33,10 @@ public:
         window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         window->toFront (true);
         runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
-        runMessageLoopFor (300);
+        settledGrab();
         // A click on an empty spot gives the plug-in's window the keyboard focus.
         click (360, 340);
-        runMessageLoopFor (200);
+        settledGrab();
     }
 
     ~HostedWindow()
@@ -96,8 +98,25 @@ public:
             const bool still = vyxtest::differingShare (current, previous) < 0.001;
             previous = current;
             return still;
-        }, 10000);
+        });
         return current;
+    }
+
+    // Waits until the window shows a change from the picture and every fade has ended: the
+    // plug-in handles input on its own time, so a fixed wait could end before it did.
+    bool settlesAfterChangeFrom (const juce::Image& before)
+    {
+        const bool changed = runMessageLoopUntil ([&] { return vyxtest::differingShare (grab(), before) > 0.002; });
+        settledGrab();
+        return changed;
+    }
+
+    // A click that changes what the window shows (opens or closes a panel, a browser, a dialog).
+    bool clickThenSettle (int x, int y)
+    {
+        const auto before = settledGrab();
+        click (x, y);
+        return settlesAfterChangeFrom (before);
     }
 
     // The plug-in's own state, as the host stores it.
@@ -159,7 +178,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
         return -1;
     };
     const auto reaches = [&host] (const juce::String& name) {
-        return runMessageLoopUntil ([&] { return host.livePresetName() == name; }, 10000);
+        return runMessageLoopUntil ([&] { return host.livePresetName() == name; });
     };
 
     // Shift+Right from the default preset, three times: a picture of each preset the window shows.
@@ -170,7 +189,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
         index = (index + 1) % (int) entries.size();
         host.shift (XK_Right);
         ASSERT_TRUE (reaches (entries[(size_t) index].path)) << "Shift+Right did not load " << entries[(size_t) index].path;
-        runMessageLoopFor (600); // the display's flash
+        host.settledGrab(); // the display's flash
         vyxtest::saveScreenshot (host.grab(), "editor-preset-" + juce::String (i + 1));
     }
 
@@ -184,15 +203,20 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     EXPECT_TRUE (reaches (entries.back().path)) << "Shift+Left at the first preset did not wrap to the last";
     host.shift (XK_Right);
     EXPECT_TRUE (reaches (entries.front().path)) << "Shift+Right at the last preset did not wrap to the first";
-    // No Shift: no step.
+    // No Shift: no step. Keys are handled in order, so once the A that follows has switched
+    // slots, the Right before it has been handled too, and slot A still holds the first preset.
     host.key (XK_Right);
 
     // A switches to slot B, C copies it into A.
     host.key (XK_a);
     ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("isStateA"); }));
+    EXPECT_EQ (host.state()->getChildByName ("UI")->getStringAttribute ("presetAPath"), entries.front().path)
+        << "Right without Shift stepped the preset";
+    const auto slotBIndex = indexOf (host.livePresetName());
+    ASSERT_GE (slotBIndex, 0);
+    const auto slotBPreset = entries[(size_t) (slotBIndex + 1) % entries.size()].path;
     host.shift (XK_Right);
-    const auto slotBPreset = entries[(size_t) (indexOf (host.state()->getChildByName ("UI")->getStringAttribute ("presetBPath")))].path;
-    EXPECT_TRUE (reaches (slotBPreset));
+    EXPECT_TRUE (reaches (slotBPreset)) << "Shift+Right in slot B did not step to " << slotBPreset;
     host.key (XK_c);
     EXPECT_TRUE (runMessageLoopUntil ([&] {
         auto s = host.state();
@@ -210,8 +234,7 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
 
     // The limiter mode: "+" opens the panel; each click one gesture, SAFE, AGGRO, OFF, SAFE.
     HostedParameterWatch limiter (vyxtest::findHostedParameter (host.instance(), "Limiter Mode"));
-    host.click (625, 32);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (host.clickThenSettle (625, 32)) << "the + did not open the panel";
     auto* mode = limiter.parameter;
     const auto modeIs = [mode] (int n) { return juce::roundToInt (mode->getValue() * 2.0f) == n; };
     ASSERT_TRUE (modeIs (1));
@@ -222,16 +245,13 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     }
     EXPECT_EQ (limiter.begun, 3);
     EXPECT_EQ (limiter.ended, 3);
-    host.click (625, 32);
-    runMessageLoopFor (400);
+    EXPECT_TRUE (host.clickThenSettle (625, 32)) << "the + did not close the panel";
 
     // SHORTCUTS off in the info panel: letters do nothing, g still opens the hidden panel.
-    host.click (96, 32);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (host.clickThenSettle (96, 32)) << "the info panel did not open";
     host.click (8 + 56 + 64, 72 + 232 + 16);
     ASSERT_TRUE (runMessageLoopUntil ([&] { auto s = host.state(); return s != nullptr && ! s->getBoolAttribute ("uiShortcutsEnabled"); }));
-    host.click (360, 340); // closes the info panel
-    runMessageLoopFor (500);
+    ASSERT_TRUE (host.clickThenSettle (360, 340)) << "the info panel did not close";
     const auto before = host.settledGrab();
     const auto wasA = host.state()->getBoolAttribute ("isStateA");
     const auto name = host.livePresetName();
@@ -239,24 +259,32 @@ TEST (EditorHostedFlows, StepSwitchCopyBypassLimiterAndShortcutsThroughTheHosted
     host.key (XK_b);
     host.shift (XK_Right);
     host.key (XK_g); // handled after the keys before it: once the panel shows, they have been too
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }));
     EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
     EXPECT_EQ (host.livePresetName(), name);
     EXPECT_LT (bypass.parameter->getValue(), 0.5f);
     host.key (XK_g);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) < 0.01; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) < 0.01; }));
 
     // On again: g still works, and so does a.
-    host.click (96, 32);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (host.clickThenSettle (96, 32)) << "the info panel did not open again";
     host.click (8 + 56 + 64, 72 + 232 + 16);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("uiShortcutsEnabled"); }));
-    host.click (360, 340);
-    runMessageLoopFor (500);
+    ASSERT_TRUE (host.clickThenSettle (360, 340)) << "the info panel did not close again";
     host.key (XK_g);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return differingShare (host.grab(), before) > 0.05; }));
     host.key (XK_a);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return host.state()->getBoolAttribute ("isStateA") != wasA; }));
+}
+
+// A parameter's value as a preset file stores it; NaN where the file does not hold it.
+double storedValue (const juce::File& preset, const juce::String& id)
+{
+    if (const auto root = juce::parseXML (preset))
+        for (auto* parameter : root->getChildWithTagNameIterator ("PARAM"))
+            if (parameter->getStringAttribute ("id") == id)
+                return parameter->getDoubleAttribute ("value");
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 // The preset browser's rows under the top bar: a margin, then rows of 28 pixels.
@@ -272,28 +300,39 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     const auto entries = scanPresetEntries (vyxtest::presetsRoot(), {});
     ASSERT_GE (entries.size(), 19u);
     const auto mine = vyxtest::presetsRoot().getChildFile ("User/mine.mor");
-    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 10000); };
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition); };
 
     // A factory preset chosen in the browser: the header row, then the presets in list order.
-    host.click (344, 32);
-    runMessageLoopFor (400);
+    ASSERT_TRUE (host.clickThenSettle (344, 32)) << "the browser did not open";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-browser");
     host.click (344, browserRowY (1 + 5));
     ASSERT_TRUE (waitFor ([&] { return host.livePresetName() == entries[5].path; })) << "the browser did not load " << entries[5].path;
-    runMessageLoopFor (600);
-    vyxtest::saveScreenshot (host.grab(), "editor-flow-loaded-from-browser");
+    vyxtest::saveScreenshot (host.settledGrab(), "editor-flow-loaded-from-browser");
 
     // Save: the last rows of the scrolled browser are "Save Preset" and "Delete Current Preset".
+    juce::Image scrolledToEnd;
+    const juce::Rectangle<int> saveRow (172, browserRowY (8) - 14, 344, 28);
     const auto openBrowserRow = [&] (int rowFromEnd) {
-        runMessageLoopFor (600); // a closing dialog takes every click until its fade has ended
-        host.click (344, 32);
-        runMessageLoopFor (400);
+        // A closing dialog takes every click until its fade has ended: clickThenSettle waits
+        // for that first.
+        if (! host.clickThenSettle (344, 32))
+            return false;
+        // The browser opens at the current preset, which may already be at the end of the list;
+        // the end, once seen, is recognised by its "Save Preset" row (the row below it looks
+        // different for a user preset).
+        const auto unscrolled = host.grab();
         host.wheelDown (344, 200, 20);
-        runMessageLoopFor (300);
-        host.click (344, browserRowY (9 - rowFromEnd));
-        runMessageLoopFor (500);
+        const bool atEnd = runMessageLoopUntil ([&] {
+            const auto now = host.grab();
+            return scrolledToEnd.isValid() ? differingShare (now, scrolledToEnd, saveRow) < 0.01
+                                           : differingShare (now, unscrolled) > 0.002;
+        });
+        const auto settled = host.settledGrab();
+        if (! scrolledToEnd.isValid())
+            scrolledToEnd = settled;
+        return atEnd && host.clickThenSettle (344, browserRowY (9 - rowFromEnd));
     };
-    openBrowserRow (1);
+    ASSERT_TRUE (openBrowserRow (1)) << "the save row did not open its dialog";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-save-dialog");
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
@@ -306,25 +345,25 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
     ASSERT_NE (tube, nullptr);
     tube->setValueNotifyingHost (tube->getValue() > 0.5f ? 0.1f : 0.9f);
-    runMessageLoopFor (200);
-    openBrowserRow (1);
+    ASSERT_TRUE (openBrowserRow (1)) << "the save row did not open its dialog again";
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
+    const auto named = host.settledGrab();
     host.key (XK_Return);
-    runMessageLoopFor (600);
+    ASSERT_TRUE (host.settlesAfterChangeFrom (named)) << "no overwrite question";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-overwrite-dialog");
     EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
     host.key (XK_Return);
     EXPECT_TRUE (waitFor ([&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
-    EXPECT_TRUE (mine.loadFileAsString().contains (tube->getValue() > 0.5f ? "\"90" : "\"10"));
+    EXPECT_NEAR (storedValue (mine, "tubeMix"), tube->getValue() * 100.0f, 0.01) << "the overwrite did not store the edit";
 
     // Delete: the question, Return, the file gone and the slot on the default preset.
-    openBrowserRow (0);
+    ASSERT_TRUE (openBrowserRow (0)) << "the delete row did not open its question";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-delete-dialog");
     EXPECT_TRUE (mine.existsAsFile());
     host.key (XK_Return);
     EXPECT_TRUE (waitFor ([&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
     EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "Factory/Default"; }));
-    runMessageLoopFor (600);
+    host.settledGrab();
 }
 } // namespace

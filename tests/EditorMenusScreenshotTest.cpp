@@ -56,7 +56,7 @@ TEST (EditorScreenshot, ThePresetBrowserAndTheStateMenu)
         ASSERT_TRUE (runMessageLoopUntil ([&] {
             start = server.grab (*peer, 752, 384);
             return differingShare (start, localPicture) < 0.01;
-        }, 30000)) << "the hosted window never showed its start picture";
+        })) << "the hosted window never showed its start picture";
 
         // Waits until the area differs from the start picture, lets the fade-in end and keeps the picture.
         const auto grabWhenOpen = [&] (juce::Rectangle<int> area) {
@@ -64,12 +64,12 @@ TEST (EditorScreenshot, ThePresetBrowserAndTheStateMenu)
             const bool opened = runMessageLoopUntil ([&] {
                 shot = server.grab (*peer, 752, 384);
                 return differingShare (shot, start, area) > 0.3;
-            }, 30000);
+            });
             runMessageLoopFor (600);
             return opened ? server.grab (*peer, 752, 384) : juce::Image();
         };
         const auto backToStart = [&] {
-            return runMessageLoopUntil ([&] { return differingShare (server.grab (*peer, 752, 384), start) < 0.01; }, 30000);
+            return runMessageLoopUntil ([&] { return differingShare (server.grab (*peer, 752, 384), start) < 0.01; });
         };
 
         // The browser: a click on the preset display; it hangs under the top bar.
@@ -86,7 +86,7 @@ TEST (EditorScreenshot, ThePresetBrowserAndTheStateMenu)
         ASSERT_TRUE (runMessageLoopUntil ([&] {
             scrolled = server.grab (*peer, 752, 384);
             return differingShare (scrolled, browser, { 172, 60, 344, 270 }) > 0.05;
-        }, 30000)) << "the browser did not scroll";
+        })) << "the browser did not scroll";
         runMessageLoopFor (600);
         vyxtest::saveScreenshot (server.grab (*peer, 752, 384), "editor-preset-browser-user");
         server.type (XK_Escape);

@@ -7,6 +7,7 @@
 #include "support/PeerMouse.h"
 #include "support/PresetFiles.h"
 #include "ui/PresetCalloutContent.h"
+#include "ui/UiClock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ using Internals = EditorInternals;
 using vyxtest::runMessageLoopFor;
 using vyxtest::runMessageLoopUntil;
 
-constexpr int timeoutMs = 20000;
 
 class EditorPresetBrowser : public ::testing::Test
 {
@@ -43,6 +43,12 @@ protected:
     }
 
     juce::CallOutBox* box() { return Internals::presetMenuBox (*editor); }
+
+    // Once the browser's delayed placements at its anchor have run.
+    bool placed()
+    {
+        return content() != nullptr && ! content()->isPlacementPending() && Internals::pendingDelayedCalls (*editor) == 0;
+    }
 
     MorDialog::PresetCalloutContent* content()
     {
@@ -73,14 +79,14 @@ TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
 {
     // A click on the preset display, as the user opens it.
     mouse->click (Internals::presetDisplay (*editor));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return content() != nullptr; }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return content() != nullptr; }));
 
     // 19 factory presets and 2 user presets: more than ten rows, so ten show and the list scrolls.
     const juce::Rectangle<int> expected (172, 55, 344, 28 * 10 + 8);
     EXPECT_EQ (Internals::prevPresetButton (*editor).getX(), 172);
     EXPECT_EQ (Internals::nextPresetButton (*editor).getRight(), 172 + 344);
     EXPECT_EQ (Internals::presetDisplay (*editor).getBottom() + 6, 55);
-    runMessageLoopFor (20); // past the re-placement that follows JUCE's own
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return placed(); })); // past the re-placement that follows JUCE's own
     EXPECT_EQ (box()->getBounds(), expected);
     EXPECT_EQ (box()->getParentComponent(), editor.get());
     EXPECT_EQ (content()->getBounds().withPosition (0, 0), expected.withPosition (0, 0));
@@ -100,12 +106,12 @@ TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
     // Folding a folder is remembered by the editor for the next browser.
     Internals::folderExpansion (*editor)["Factory"] = false;
     editor->togglePresetMenu();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }));
     editor->togglePresetMenu();
     ASSERT_NE (content(), nullptr);
     // FACTORY, USER, Alpha, Beta, the separator, Save and Delete.
     EXPECT_EQ (content()->getVisibleRows().size(), 7u);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return placed(); }));
     EXPECT_EQ (box()->getBounds(), expected.withHeight (28 * 7 + 8));
     editor->closePresetMenu();
 }
@@ -121,7 +127,7 @@ TEST_F (EditorPresetBrowser, AToggleThatClosedItBlocksReopeningFor220Millisecond
     EXPECT_EQ (box(), nullptr) << "reopened within the block";
 
     const auto blockedAt = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }, timeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - blockedAt, 200u);
     editor->togglePresetMenu();
     EXPECT_NE (box(), nullptr);
@@ -136,9 +142,16 @@ TEST_F (EditorPresetBrowser, TheTopBarKeepsItsHoverLookWhileOpenAndLetsGoAfter)
     EXPECT_TRUE (hoverLocked());
 
     mouse->move (away);
-    runMessageLoopFor (400); // longer than the hover fade
-    for (auto* button : topBar())
-        EXPECT_FLOAT_EQ (button->getHoverAmount(), 1.0f) << button->getButtonText();
+    {
+        // Far past the end of any hover fade by the UI clock: one tick shows where each went.
+        const auto later = MorUI::nowMs() + 10000;
+        const MorUI::ScopedTestClock clock ([later] { return later; });
+        for (auto* button : topBar())
+        {
+            button->timerCallback();
+            EXPECT_FLOAT_EQ (button->getHoverAmount(), 1.0f) << button->getButtonText();
+        }
+    }
 
     // JUCE's own dismissal (a click outside the box) releases the lock as well.
     juce::Component::SafePointer<juce::CallOutBox> open (box());
@@ -151,7 +164,7 @@ TEST_F (EditorPresetBrowser, TheTopBarKeepsItsHoverLookWhileOpenAndLetsGoAfter)
             if (button->getHoverAmount() > 0.0f)
                 return false;
         return true;
-    }, timeoutMs));
+    }));
 }
 
 TEST_F (EditorPresetBrowser, ClosingFromAnotherThreadIsPostedToTheMessageThread)
@@ -176,7 +189,7 @@ TEST_F (EditorPresetBrowser, ClickingAPresetRowClosesTheBrowser)
 {
     editor->togglePresetMenu();
     ASSERT_NE (content(), nullptr);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return placed(); }));
     juce::Component::SafePointer<juce::CallOutBox> open (box());
 
     auto& list = content()->getList();

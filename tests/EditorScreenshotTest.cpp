@@ -58,7 +58,7 @@ TEST (EditorScreenshot, TheHostedWindowWithEachPanel)
         const bool painted = runMessageLoopUntil ([&] {
             picture = server.grab (*peer, 752, 384);
             return differingShare (picture, localPicture) < 0.01;
-        }, 30000);
+        });
         vyxtest::saveScreenshot (picture, "editor");
         EXPECT_TRUE (painted) << "the hosted window differs from the window built here in "
                               << differingShare (picture, localPicture) * 100.0 << " % of its pixels";
@@ -71,7 +71,7 @@ TEST (EditorScreenshot, TheHostedWindowWithEachPanel)
             const bool reached = runMessageLoopUntil ([&] {
                 shot = server.grab (*peer, 752, 384);
                 return condition (shot);
-            }, 30000);
+            });
             runMessageLoopFor (500);
             return reached ? server.grab (*peer, 752, 384) : juce::Image();
         };

@@ -20,9 +20,6 @@ using vyxtest::displayText;
 using vyxtest::runMessageLoopFor;
 using vyxtest::runMessageLoopUntil;
 
-// Waits end as soon as their condition holds; the sanitizer builds paint many times slower.
-constexpr int fadeTimeoutMs = 20000;
-
 class EditorWindow : public ::testing::Test
 {
 protected:
@@ -37,7 +34,7 @@ protected:
     // Waits (on the real poller and change messages) until the preset display shows text.
     bool displayBecomes (const juce::String& text)
     {
-        return runMessageLoopUntil ([&] { return displayText (*editor) == text; }, fadeTimeoutMs);
+        return runMessageLoopUntil ([&] { return displayText (*editor) == text; });
     }
 
     CindervaleVYXAudioProcessor processor;
@@ -146,7 +143,7 @@ TEST_F (EditorOnDesktop, AClickOnAKnobWhileTheInfoPanelIsOpenOnlyClosesThePanel)
 
     EXPECT_FALSE (Internals::infoPanel (*editor).isVisible());
     EXPECT_EQ (tape.getValue(), before);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }));
 
     // With the panel gone the same drag turns the knob.
     clickAt (centre, { 0.0f, -60.0f });
@@ -172,7 +169,7 @@ TEST_F (EditorOnDesktop, APanelReopenedWhileItFadesOutStaysOpen)
     auto& animator = Internals::animator (*editor);
     for (const auto& c : cases)
     {
-        const auto fadeEnds = [&] { return runMessageLoopUntil ([&] { return ! animator.isAnimating (&c.panel); }, fadeTimeoutMs); };
+        const auto fadeEnds = [&] { return runMessageLoopUntil ([&] { return ! animator.isAnimating (&c.panel); }); };
 
         c.toggle(); // the first opening shows the panel at once
         ASSERT_TRUE (c.panel.isVisible()) << c.name;
@@ -197,13 +194,13 @@ TEST_F (EditorOnDesktop, APanelReopenedWhileItFadesOutStaysOpen)
         ASSERT_TRUE (fadeEnds()) << c.name;
     }
     EXPECT_EQ (Internals::advancedButton (*editor).getButtonText(), "+");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! Internals::infoClickAway (*editor).isVisible(); }));
 }
 
 TEST_F (EditorOnDesktop, DialogHostsStayOnTopInTheOrderTheyOpened)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).getAlpha() > 0.79f; }, fadeTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).getAlpha() > 0.79f; }));
     editor->toggleInfoPanel();
 
     auto* first = new juce::Component();
@@ -283,7 +280,7 @@ TEST_F (EditorOnDesktop, TypingIntoTheNameDialogWhileTheHostAutomatesBypassStays
     window->peer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (results, 1);
     EXPECT_EQ (typed, "nca");
-    EXPECT_TRUE (runMessageLoopUntil ([this] { return Internals::dialogCount (*editor) == 0; }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return Internals::dialogCount (*editor) == 0; }));
 }
 
 TEST_F (EditorWindow, ClosingTheWindowWithADialogOpenDropsItsResult)
@@ -294,8 +291,8 @@ TEST_F (EditorWindow, ClosingTheWindowWithADialogOpenDropsItsResult)
     ASSERT_EQ (Internals::dialogCount (*editor), 1);
     juce::Component::SafePointer<juce::Component> host (Internals::topDialogHost (*editor));
     editor.reset();
-    runMessageLoopFor (400);
     EXPECT_EQ (host.getComponent(), nullptr);
+    EXPECT_TRUE (vyxtest::drainPostedMessages()); // nothing the window left behind reports it later
     EXPECT_FALSE (called);
 }
 
@@ -316,7 +313,7 @@ TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
 
     // SHORTCUTS off: letters do nothing, but g still shows the hidden panel.
     Internals::shortcutsButton (*editor).triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! processor.uiShortcutsEnabled.load(); }, fadeTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! processor.uiShortcutsEnabled.load(); }));
     press ('a');
     EXPECT_FALSE (processor.isStateA.load());
     press ('g');
@@ -328,7 +325,7 @@ TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
 TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).isVisible(); }, fadeTimeoutMs));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::bypassDimmer (*editor).isVisible(); }));
 
     auto host = std::make_unique<juce::Component>();
     editor->addAndMakeVisible (*host);
@@ -340,7 +337,7 @@ TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
     auto& dimmer = Internals::bypassDimmer (*editor);
     EXPECT_TRUE (dimmer.isVisible());
     EXPECT_LT (dimmer.getAlpha(), 0.8f);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }));
 }
 
 //==============================================================================
@@ -448,7 +445,7 @@ TEST_F (EditorWindow, BypassFromAnotherThreadMovesTheDimmerOnTheNextTick)
     host.join();
     Internals::tickPoller (*editor);
     EXPECT_TRUE (dimmer.isVisible());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return dimmer.getAlpha() > 0.79f; }));
 
     // Toggled off and on again before a tick: the dimmer stays as it is.
     std::thread twice ([this] {
@@ -463,7 +460,7 @@ TEST_F (EditorWindow, BypassFromAnotherThreadMovesTheDimmerOnTheNextTick)
     std::thread off ([this] { parameter (ParamIDs::bypassOn).setValueNotifyingHost (0.0f); });
     off.join();
     Internals::tickPoller (*editor);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dimmer.isVisible(); }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! dimmer.isVisible(); }));
 }
 
 TEST_F (EditorWindow, AHostRestoreWithTheWindowOpenShowsTheRestoredState)
@@ -479,7 +476,7 @@ TEST_F (EditorWindow, AHostRestoreWithTheWindowOpenShowsTheRestoredState)
 
     const auto expectedLeaf = juce::String::fromUTF8 ("B\xc3\xa9ta & \"quotes\" <x>");
     EXPECT_TRUE (displayBecomes (" " + expectedLeaf + " * ")) << displayText (*editor);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return Internals::slotButton (*editor, 1).isActive(); }, fadeTimeoutMs));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return Internals::slotButton (*editor, 1).isActive(); }));
     EXPECT_FALSE (Internals::slotButton (*editor, 0).isActive());
     EXPECT_FALSE (Internals::shortcutsButton (*editor).getToggleState());
     EXPECT_TRUE (Internals::bypassButton (*editor).getToggleState());
@@ -518,6 +515,9 @@ TEST_F (EditorWindow, ParameterChangedNeitherAllocatesNorLocks)
     }
 }
 
+// Checks nothing itself: it means something under the sanitizers, where a data race between the
+// automation and the window's listeners (ThreadSanitizer) or a use of a freed window
+// (AddressSanitizer) fails it; a plain build catches only a crash.
 TEST (EditorLifetime, AutomationOnAnotherThreadWhileTheWindowOpensAndCloses)
 {
     CindervaleVYXAudioProcessor processor;

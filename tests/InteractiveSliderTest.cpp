@@ -499,7 +499,7 @@ TEST (InteractiveSliderInlineEdit, EscapeAndFocusLossCancelAndRestoreTheValue)
         else
             rig.elsewhere.grabKeyboardFocus();
 
-        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return ! rig.knob.isEditing(); }, 5000))
+        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return ! rig.knob.isEditing(); }))
             << (byEscape ? "Escape" : "focus loss");
         EXPECT_DOUBLE_EQ (rig.knob.getValue(), 25.0) << "the value from when the field opened, not the typed one";
         EXPECT_EQ (rig.begins, 1);
@@ -543,7 +543,7 @@ TEST (InteractiveSliderInlineEdit, ClosedLabelsAreDeletedOnALaterTurnAndANewEdit
     EXPECT_NE (rig.openLabel(), nullptr);
     EXPECT_NE (rig.openLabel(), first.getComponent());
 
-    EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return first == nullptr; }, 5000));
+    EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return first == nullptr; }));
     EXPECT_TRUE (rig.knob.isEditing()) << "the open field is not touched by the deletion of the old one";
 
     rig.knob.dismissInlineEditor();
@@ -567,7 +567,7 @@ TEST (InteractiveSliderInlineEdit, DeletingTheKnobWithAFieldOpenOrALabelQueuedIs
     rig.parent.addAndMakeVisible (*knob);
     knob->mouseDoubleClick (mouseAt (*knob, { 50, 50 }, {}, 2, { 50, 50 }));
     rig.press (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (vyxtest::runMessageLoopUntil ([&] { return ! knob->isEditing(); }, 5000));
+    ASSERT_TRUE (vyxtest::runMessageLoopUntil ([&] { return ! knob->isEditing(); }));
     knob.reset(); // its closed label is still queued
     vyxtest::runMessageLoopFor (20);
 }

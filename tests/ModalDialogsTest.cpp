@@ -743,7 +743,7 @@ TEST_F (DialogFixture, ReturnHookReplacesTheFieldsOwnReturn)
     ASSERT_TRUE (focusOn (field));
 
     pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-    vyxtest::runMessageLoopUntil ([&] { return ownReturns == 1; }, 2000);
+    vyxtest::runMessageLoopUntil ([&] { return ownReturns == 1; });
     EXPECT_EQ (ownReturns, 1) << "without a hook the field behaves as a plain text editor";
 
     field.returnHook = [&] { ++hooks; };

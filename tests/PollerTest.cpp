@@ -102,7 +102,7 @@ TEST (MessageThreadPoller, StopOffTheMessageThreadWaitsForARunningTick)
             ownerAlive = false;   // from here the owner's members are gone
         });
 
-        vyxtest::runMessageLoopUntil ([&] { return ! ownerAlive.load(); }, 5000);
+        vyxtest::runMessageLoopUntil ([&] { return ! ownerAlive.load(); });
         destroyer.join();
         vyxtest::runMessageLoopFor (30);
         destroyed = true;

@@ -298,7 +298,7 @@ TEST_F (PresetCalloutOnDesktop, ARowClickReportsAfterTheListsHandlerSoTheOwnerMa
     mouse.move (target);
     mouse.press (target);
     EXPECT_TRUE (calls.isEmpty()) << "nothing runs inside JUCE's row handler";
-    vyxtest::runMessageLoopUntil ([this] { return ! calls.isEmpty(); }, 2000);
+    vyxtest::runMessageLoopUntil ([this] { return ! calls.isEmpty(); });
     mouse.release (target);
     vyxtest::runMessageLoopFor (20);
 
@@ -443,7 +443,7 @@ TEST_F (PresetCalloutOnDesktop, InACallOutBoxTheAnchorWinsOverJucesPlacement)
     EXPECT_EQ (safeBox->getBounds(), juce::Rectangle<int> (172, 55, 344, 7 * 28 + 8)) << "and after JUCE re-placed it";
 
     safeBox->dismiss();
-    vyxtest::runMessageLoopUntil ([&] { return safeBox == nullptr; }, 2000);
+    vyxtest::runMessageLoopUntil ([&] { return safeBox == nullptr; });
 }
 
 TEST_F (PresetCalloutOnDesktop, Pictures)

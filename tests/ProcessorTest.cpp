@@ -158,7 +158,7 @@ TEST (Processor, DestroyedOffTheMessageThreadWhileItsPollerTicks)
             done = true;
         });
 
-        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return done.load(); }, 10000));
+        EXPECT_TRUE (vyxtest::runMessageLoopUntil ([&] { return done.load(); }));
         destroyer.join();
     }
 }

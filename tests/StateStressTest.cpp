@@ -96,7 +96,7 @@ TEST (StateStress, AudioAutomationStateAndSlotsAtOnce)
     }
 
     stop = true;
-    const auto finished = vyxtest::runMessageLoopUntil ([&] { return running.load() == 0; }, 30000);
+    const auto finished = vyxtest::runMessageLoopUntil ([&] { return running.load() == 0; });
     if (! finished)
     {
         ADD_FAILURE() << "a thread is stuck: deadlock";

@@ -52,11 +52,11 @@ public:
     // Lets the message loop run until the worker has destroyed the processor.
     bool finish()
     {
-        const auto done = vyxtest::runMessageLoopUntil ([this] { return destroyed.load(); }, 30000);
+        const auto done = vyxtest::runMessageLoopUntil ([this] { return destroyed.load(); });
         if (! done)
         {
             held = true; // never held: let the worker go on, so it can be joined
-            vyxtest::runMessageLoopUntil ([this] { return destroyed.load(); }, 30000);
+            vyxtest::runMessageLoopUntil ([this] { return destroyed.load(); });
         }
         worker.join();
         return done;

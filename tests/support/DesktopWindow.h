@@ -18,7 +18,7 @@ public:
         component.setVisible (true);
         component.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         component.toFront (true);
-        runMessageLoopUntil ([this] { return component.isShowing() && component.getPeer() != nullptr; }, 5000);
+        runMessageLoopUntil ([this] { return component.isShowing() && component.getPeer() != nullptr; });
         component.grabKeyboardFocus();
         runMessageLoopFor (50);
     }

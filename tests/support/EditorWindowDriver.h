@@ -77,11 +77,13 @@ public:
     Content* waitForDialog (const juce::String& title)
     {
         Content* found = nullptr;
+        // Until the dialog shows and its opening fade has ended (the host's timer stops then).
         runMessageLoopUntil ([&] {
             found = dynamic_cast<Content*> (topDialog());
-            return found != nullptr && found->titleLabel.getText() == title && found->isShowing();
+            auto* host = dynamic_cast<juce::Timer*> (EditorInternals::topDialogHost (*editor));
+            return found != nullptr && found->titleLabel.getText() == title && found->isShowing()
+                && host != nullptr && ! host->isTimerRunning();
         });
-        runMessageLoopFor (300); // the opening fade
         return found != nullptr && found->titleLabel.getText() == title ? found : nullptr;
     }
 
