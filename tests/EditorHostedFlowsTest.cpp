@@ -344,7 +344,8 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     // Overwrite: an edit, the same name, the question, Return.
     auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
     ASSERT_NE (tube, nullptr);
-    tube->setValueNotifyingHost (tube->getValue() > 0.5f ? 0.1f : 0.9f);
+    const auto edited = tube->getValue() > 0.5f ? 0.1f : 0.9f;
+    tube->setValueNotifyingHost (edited);
     ASSERT_TRUE (openBrowserRow (1)) << "the save row did not open its dialog again";
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
@@ -355,7 +356,7 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
     host.key (XK_Return);
     EXPECT_TRUE (waitFor ([&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
-    EXPECT_NEAR (storedValue (mine, "tubeMix"), tube->getValue() * 100.0f, 0.01) << "the overwrite did not store the edit";
+    EXPECT_NEAR (storedValue (mine, "tubeMix"), edited * 100.0f, 0.01) << "the overwrite did not store the edit";
 
     // Delete: the question, Return, the file gone and the slot on the default preset.
     ASSERT_TRUE (openBrowserRow (0)) << "the delete row did not open its question";
