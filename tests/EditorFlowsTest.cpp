@@ -265,6 +265,7 @@ TEST_F (EditorFlows, KeysInTheDeleteQuestionActOnTheFocusedButton)
 // question is shown does. The fake clock holds the opening fade for as long as the test needs.
 TEST_F (EditorFlows, AQuestionTakesNoConfirmationBeforeItIsShown)
 {
+    userPreset ("Mine").deleteFile(); // another test of this process may have left it
     saveAs ("Mine");
     set (ParamIDs::tapeMix, 33.0f);
 
