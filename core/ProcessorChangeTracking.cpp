@@ -1,4 +1,5 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "core/MillisecondDeadline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,12 @@ bool CindervaleVYXAudioProcessor::trackedValueMatchesBaseline (int slot, int ind
 void CindervaleVYXAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     const auto now = juce::Time::getMillisecondCounter();
+    auto until = ignoreChangesUntilMs.load();
+    // A passed deadline is forgotten, so it cannot come round again when the counter wraps.
+    if (until != 0 && ! MillisecondDeadline::isAhead (now, until))
+        ignoreChangesUntilMs.compare_exchange_strong (until, 0);
 
-    if (now >= ignoreChangesUntilMs.load())
+    if (! MillisecondDeadline::isAhead (now, until))
     {
         int index = -1;
         for (int i = 0; i < numTrackedParameters && index < 0; ++i)
@@ -182,13 +187,9 @@ void CindervaleVYXAudioProcessor::ensureSlotBaseline (int slot)
 //==============================================================================
 void CindervaleVYXAudioProcessor::holdOffChanges (int milliseconds) noexcept
 {
-    const auto target = juce::Time::getMillisecondCounter() + static_cast<uint32_t> (std::max (milliseconds, 0));
-
-    // A later deadline that is already set is kept.
-    auto current = ignoreChangesUntilMs.load();
-    while (current < target && ! ignoreChangesUntilMs.compare_exchange_weak (current, target))
-    {
-    }
+    // A later deadline that is still ahead is kept; the comparisons hold across the counter's wrap.
+    const auto now = juce::Time::getMillisecondCounter();
+    MillisecondDeadline::raise (ignoreChangesUntilMs, now, MillisecondDeadline::after (now, milliseconds));
 }
 
 void CindervaleVYXAudioProcessor::clearChangeHoldOff() noexcept
@@ -198,7 +199,7 @@ void CindervaleVYXAudioProcessor::clearChangeHoldOff() noexcept
 
 bool CindervaleVYXAudioProcessor::isHoldingOffChanges() const noexcept
 {
-    return juce::Time::getMillisecondCounter() < ignoreChangesUntilMs.load();
+    return MillisecondDeadline::isAhead (juce::Time::getMillisecondCounter(), ignoreChangesUntilMs.load());
 }
 
 void CindervaleVYXAudioProcessor::markChangePending() noexcept

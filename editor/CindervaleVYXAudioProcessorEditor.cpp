@@ -778,6 +778,16 @@ void CindervaleVYXAudioProcessorEditor::hideClickAwayIfInfoClosed()
         infoClickAway.setVisible (false);
 }
 
+void CindervaleVYXAudioProcessorEditor::closeInfoPanelForMenu()
+{
+    // The panel and its click catcher lie above the menus: a menu opened under them could only be
+    // clicked away. The catcher goes at once, not after the panel's fade, so the menu's first
+    // click reaches it.
+    if (infoPanel.isVisible())
+        hidePanelWithFade (infoPanel);
+    infoClickAway.setVisible (false);
+}
+
 void CindervaleVYXAudioProcessorEditor::onClickAway()
 {
     if (closing || dialogCount > 0 || ! infoPanel.isVisible())
@@ -1366,6 +1376,9 @@ bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 void CindervaleVYXAudioProcessorEditor::switchToSlot (int target)
 {
+    // Both menus show the slot that was live (its tick, its delete row, its menu title).
+    closePresetMenu();
+    closeStateMenu();
     extendHoldOff (60);
     if (target == 0)
         audioProcessor.switchToSlotA();

@@ -13,6 +13,7 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
     closeStateMenu();
     if (closing)
         return;
+    closeInfoPanelForMenu();
     if (! presetEntriesScanned)
         rescanPresets();
 

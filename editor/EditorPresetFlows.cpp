@@ -170,7 +170,7 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
             safe->repaint();
         };
         MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
-                                      "OVERWRITE", "CANCEL", overwriteConfirmed);
+                                      "OVERWRITE", "CANCEL", overwriteConfirmed, MorDialog::ConfirmKind::destructive);
         return;
     }
 
@@ -230,7 +230,7 @@ void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
     };
     MorDialog::showConfirmDialog (this, "Delete Preset",
                                   "Are you sure you want to permanently delete\n\"" + presetLeaf (name) + "\"?",
-                                  "Delete", "Cancel", deleteConfirmed);
+                                  "Delete", "Cancel", deleteConfirmed, MorDialog::ConfirmKind::destructive);
 }
 
 void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, const juce::String& presetName)

@@ -10,6 +10,7 @@ void CindervaleVYXAudioProcessorEditor::showStateMenu (int slot, juce::Component
         return;
 
     const int s = juce::jlimit (0, 1, slot);
+    closeInfoPanelForMenu();
 
     if (auto* open = stateMenuCallout.getComponent(); open != nullptr && open->isShowing())
         closeStateMenu();

@@ -199,6 +199,23 @@ TEST_F (ChangeTracking, HoldOffDeadlinesOnlyRiseAndBaselinesClearThem)
     EXPECT_EQ (processor.ignoreChangesUntilMs.load(), 0u);
 }
 
+// The millisecond counter wraps every 49.7 days: a deadline set just before the wrap lies above
+// the count afterwards in unsigned terms, though it has long passed.
+TEST_F (ChangeTracking, APassedHoldOffStaysPassedAcrossTheCounterWrap)
+{
+    processor.takeSlotBaseline (0);
+    const auto setBeforeTheWrap = juce::Time::getMillisecondCounter() + 0x80000001u;
+
+    processor.ignoreChangesUntilMs.store (setBeforeTheWrap);
+    EXPECT_FALSE (processor.isHoldingOffChanges());
+    setPlain ("inputGain", 5.0f);
+    EXPECT_TRUE (liveSlotModified()) << "the change counts at once";
+
+    processor.ignoreChangesUntilMs.store (setBeforeTheWrap);
+    processor.holdOffChanges (60000);
+    EXPECT_TRUE (processor.isHoldingOffChanges()) << "a new hold-off replaces the passed one";
+}
+
 TEST_F (ChangeTracking, BaselinesAreTakenOnceByEnsureAndAlwaysByTake)
 {
     setPlain ("toneTilt", 30.0f);

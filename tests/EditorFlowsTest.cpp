@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/PresetFiles.h"
 #include "support/Screenshots.h"
+#include "ui/UiClock.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,95 @@ TEST_F (EditorFlows, ShortcutsRestUnderADialogAndTheDeleteRemovesThePresetItName
     window.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (window.waitUntilNoDialog());
     EXPECT_TRUE (userPreset ("Slot B").loadFileAsString().contains ("\"33"));
+}
+
+// Return and Space act on the dialog button the keyboard focus is on, and Tab never leaves the
+// dialog for the window under it (where Return and Escape would do nothing).
+TEST_F (EditorFlows, KeysInTheDeleteQuestionActOnTheFocusedButton)
+{
+    const juce::KeyPress tab (juce::KeyPress::tabKey), ret (juce::KeyPress::returnKey);
+    const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    const juce::KeyPress space (juce::KeyPress::spaceKey, {}, ' ');
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::KeyPress> keys;
+        bool deletes;
+    };
+    const Case cases[] = {
+        { "Tab, Tab, Return: CANCEL", { tab, tab, ret }, false },
+        { "Tab, Tab, Space: CANCEL", { tab, tab, space }, false },
+        { "Shift+Tab, Return: CANCEL", { shiftTab, ret }, false },
+        { "Tab, Return: DELETE", { tab, ret }, true },
+        { "three Tabs come round to DELETE", { tab, tab, tab, ret }, true },
+        { "Return with no button focused confirms", { ret }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! userPreset ("Mine").existsAsFile())
+            saveAs ("Mine");
+        window.get().loadPreset ("User/Mine");
+        window.get().confirmDeleteCurrentPreset();
+        ASSERT_NE (window.waitForDialog ("Delete Preset"), nullptr) << c.what;
+        for (const auto& key : c.keys)
+            window.press (key);
+        ASSERT_TRUE (window.waitUntilNoDialog()) << c.what;
+        EXPECT_EQ (userPreset ("Mine").existsAsFile(), ! c.deletes) << c.what;
+        EXPECT_EQ (liveName(), c.deletes ? "Factory/Default" : "User/Mine") << c.what;
+    }
+}
+
+// A bounced Return (or a double tap) after typing a taken name, or a Return right after the delete
+// question appears, must not answer a question the user has not seen; the same key once the
+// question is shown does. The fake clock holds the opening fade for as long as the test needs.
+TEST_F (EditorFlows, AQuestionTakesNoConfirmationBeforeItIsShown)
+{
+    userPreset ("Mine").deleteFile(); // another test of this process may have left it
+    saveAs ("Mine");
+    set (ParamIDs::tapeMix, 33.0f);
+
+    juce::uint32 now = 1000000;
+    const MorUI::ScopedTestClock clock { [&now] { return now; } };
+    const auto showFully = [&] { now += 1000; };
+    const juce::KeyPress ret (juce::KeyPress::returnKey);
+
+    struct Case
+    {
+        const char* title;
+        std::function<void()> ask; // ends with the question opening, its fade held
+        std::function<bool()> answered;
+    };
+    const Case cases[] = {
+        { "Overwrite Preset", [&] {
+              window.get().showSavePresetDialog();
+              showFully();
+              ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
+              window.enterName ("Mine"); // its Return opens the question
+          },
+          [&] { return userPreset ("Mine").loadFileAsString().contains ("\"33"); } },
+        { "Delete Preset", [&] { window.get().confirmDeleteCurrentPreset(); }, [&] { return ! userPreset ("Mine").exists(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = vyxtest::bytesOf (userPreset ("Mine"));
+        c.ask();
+        auto* question = dynamic_cast<MorDialog::ConfirmContent*> (window.topDialog());
+        ASSERT_NE (question, nullptr) << c.title;
+        ASSERT_EQ (question->titleLabel.getText(), c.title);
+        window.press (ret);
+        window.click (question->confirmButton);
+        EXPECT_FALSE (window.topDialogHost()->isClosing()) << c.title << " was answered unseen";
+        EXPECT_EQ (vyxtest::bytesOf (userPreset ("Mine")), before) << c.title;
+
+        showFully();
+        ASSERT_NE (window.waitForDialog (c.title), nullptr);
+        window.press (ret);
+        showFully();
+        ASSERT_TRUE (window.waitUntilNoDialog()) << c.title;
+        EXPECT_TRUE (c.answered()) << c.title;
+    }
 }
 
 // Bypass is the user's: a load neither changes it nor tells the host anything about it.

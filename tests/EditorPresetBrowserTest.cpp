@@ -1,4 +1,5 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "core/Parameters.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
 #include "support/DesktopWindow.h"
 #include "support/EditorInternals.h"
@@ -204,5 +205,51 @@ TEST_F (EditorPresetBrowser, ClickingAPresetRowClosesTheBrowser)
     EXPECT_TRUE (vyxtest::waitUntilDeleted (open));
     EXPECT_EQ (box(), nullptr);
     EXPECT_FALSE (hoverLocked());
+}
+// With the info panel open, P used to open the browser under the panel and its click catcher,
+// where a click on a row only closed both; the A/B state menu likewise. Opening either menu
+// closes the panel first, and the menu's rows take the clicks at once.
+TEST_F (EditorPresetBrowser, AMenuOpenedOverTheInfoPanelClosesItAndTakesClicks)
+{
+    const auto openInfoPanel = [&] {
+        mouse->click (Internals::infoHitbox (*editor));
+        ASSERT_TRUE (Internals::infoPanel (*editor).isVisible());
+    };
+    const auto panelClosed = [&] {
+        return ! Internals::infoPanel (*editor).isVisible() && ! Internals::infoClickAway (*editor).isVisible();
+    };
+
+    openInfoPanel();
+    editor->getPeer()->handleKeyPress (juce::KeyPress ('p', {}, 'p'));
+    ASSERT_NE (content(), nullptr);
+    EXPECT_TRUE (panelClosed());
+    runMessageLoopFor (20);
+    juce::Component::SafePointer<juce::CallOutBox> browser (box());
+    const auto& rows = content()->getVisibleRows();
+    const auto other = std::find_if (rows.begin(), rows.end(), [] (auto& r) {
+        return r.kind == MorDialog::preset && r.path.startsWith ("Factory/") && ! r.isCurrent;
+    });
+    ASSERT_NE (other, rows.end());
+    const auto chosen = other->path;
+    const int row = (int) std::distance (rows.begin(), other);
+    auto& list = content()->getList();
+    list.scrollToEnsureRowIsOnscreen (row);
+    runMessageLoopFor (20);
+    mouse->click (mouse->inWindow (list, list.getRowPosition (row, true).getCentre()));
+    EXPECT_EQ (Internals::slotName (*editor, 0), chosen) << "the row's preset is loaded";
+    EXPECT_TRUE (vyxtest::waitUntilDeleted (browser));
+
+    auto& tube = *processor.valueTreeState.getParameter (ParamIDs::tubeMix);
+    tube.setValueNotifyingHost (tube.getDefaultValue() > 0.5f ? 0.1f : 0.9f);
+    openInfoPanel();
+    editor->showStateMenu (0, Internals::slotButton (*editor, 0));
+    ASSERT_NE (Internals::stateMenuBox (*editor), nullptr);
+    EXPECT_TRUE (panelClosed());
+    juce::Component::SafePointer<juce::CallOutBox> stateMenu (Internals::stateMenuBox (*editor));
+    auto* reset = vyxtest::findButtonWithText (*stateMenu, "Reset to default");
+    ASSERT_NE (reset, nullptr);
+    mouse->click (*reset);
+    EXPECT_FLOAT_EQ (tube.getValue(), tube.getDefaultValue()) << "the row's action ran";
+    EXPECT_TRUE (vyxtest::waitUntilDeleted (stateMenu));
 }
 } // namespace

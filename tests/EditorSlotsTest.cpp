@@ -293,6 +293,35 @@ TEST_F (EditorSlots, OpeningOneMenuClosesTheOther)
     editor.closePresetMenu();
 }
 
+// A slot switch used to leave the browser (with the old slot's tick and delete row) and the
+// state menu (on the old slot) open.
+TEST_F (EditorSlots, ASlotSwitchClosesBothMenus)
+{
+    OpenInstance instance;
+    auto& editor = *instance.editor;
+    struct Case
+    {
+        const char* what;
+        std::function<juce::CallOutBox*()> open;
+    };
+    const Case cases[] = {
+        { "the preset browser", [&] { editor.togglePresetMenu(); return Internals::presetMenuBox (editor); } },
+        { "the state menu", [&] { return instance.openStateMenu (0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component::SafePointer<juce::CallOutBox> box (c.open());
+        ASSERT_NE (box.getComponent(), nullptr) << c.what;
+        const bool wasA = instance.processor.isStateA.load();
+        editor.getPeer()->handleKeyPress (juce::KeyPress ('a', {}, 'a'));
+        EXPECT_NE (instance.processor.isStateA.load(), wasA) << c.what;
+        EXPECT_EQ (Internals::presetMenuBox (editor), nullptr) << c.what;
+        EXPECT_EQ (Internals::stateMenuBox (editor), nullptr) << c.what;
+        EXPECT_TRUE (vyxtest::waitUntilDeleted (box)) << c.what;
+    }
+}
+
 TEST_F (EditorSlots, AFlashOverAButtonLeavesAnOpenDialogOnTop)
 {
     OpenInstance instance;

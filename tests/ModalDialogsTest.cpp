@@ -154,6 +154,17 @@ public:
         return window->peer()->handleKeyPress (key);
     }
 
+    // Keys in order; a key that clicks a focused button posts the click, which has run when this
+    // returns (messages run in the order they were posted).
+    void pressKeys (std::initializer_list<juce::KeyPress> keys)
+    {
+        for (const auto& key : keys)
+            pressKey (key);
+        auto reached = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([reached] { reached->store (true); });
+        vyxtest::runMessageLoopUntil ([reached] { return reached->load(); });
+    }
+
     void clickOn (juce::Component& target)
     {
         const auto centre = parent.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
@@ -176,6 +187,10 @@ public:
 };
 
 constexpr int whiteUnderFullDim = 115; // 255 × (1 − 0.55)
+
+const juce::KeyPress tab (juce::KeyPress::tabKey);
+const juce::KeyPress shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+const juce::KeyPress space (juce::KeyPress::spaceKey, {}, ' ');
 
 //==============================================================================
 TEST_F (DialogFixture, OneHostDimsAndFadesItsContentInAndOut)
@@ -327,7 +342,10 @@ std::vector<ResultCase> ConfirmResults::cases()
         { "Escape and Return together", [escape, ret] (F& f, C&) { auto& t = f; t.pressKey (escape); t.pressKey (ret); }, { 0 } },
         { "Return and Escape together", [escape, ret] (F& f, C&) { auto& t = f; t.pressKey (ret); t.pressKey (escape); }, { 1 } },
         { "Escape during the opening fade", [escape] (F& f, C&) { f.advance (60); f.pressKey (escape); }, { 0 } },
-        { "Return with the focus on the cancel button", [ret] (F& f, C& c) { f.advance (250); c.cancelButton.setWantsKeyboardFocus (true); ASSERT_TRUE (f.focusOn (c.cancelButton)); f.pressKey (ret); }, { 1 } },
+        // Return and Space act on the button that has the focus; from the host they confirm.
+        { "Tab, Tab, Return: the cancel button", [ret] (F& f, C&) { f.advance (250); f.pressKeys ({ tab, tab, ret }); }, { 0 } },
+        { "Tab, Space: the confirm button", [] (F& f, C&) { f.advance (250); f.pressKeys ({ tab, space }); }, { 1 } },
+        { "Shift+Tab, Space: round to the cancel button", [] (F& f, C&) { f.pressKeys ({ shiftTab, space }); }, { 0 } },
         { "Ctrl+Return", [] (F& f, C&) { f.pressKey (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0)); }, { 1 } },
         { "a letter, then Escape", [escape] (F& f, C&) { auto& t = f; EXPECT_FALSE (t.pressKey (juce::KeyPress ('x'))); t.pressKey (escape); }, { 0 } },
     };
@@ -360,6 +378,156 @@ TEST_P (ConfirmResults, EachDialogReportsExactlyOneResult)
 }
 
 INSTANTIATE_TEST_SUITE_P (Dialogs, ConfirmResults, ::testing::Range (0, static_cast<int> (ConfirmResults::cases().size())));
+
+// The 32-bit millisecond counter wraps every 49.7 days; a fade that spans the wrap still ends.
+TEST_F (DialogFixture, FadesRunAcrossTheCounterWrap)
+{
+    auto* content = new juce::Component();
+    auto& host = addHost (content);
+    juce::Component::SafePointer<juce::Component> safeHost (&host);
+
+    now = 0xffffff80u; // 128 ms before the wrap
+    host.startOpening();
+    advance (125);
+    advance (62); // past the wrap
+    EXPECT_GT (content->getAlpha(), 0.5f);
+    advance (63);
+    EXPECT_FLOAT_EQ (content->getAlpha(), 1.0f);
+    EXPECT_TRUE (host.isFullyOpen());
+    EXPECT_FALSE (host.isTimerRunning());
+
+    now = 0xffffffc0u;
+    int completions = 0;
+    host.startClosing ([&] { ++completions; delete safeHost.getComponent(); });
+    advance (125);
+    EXPECT_NEAR (content->getAlpha(), 0.5f, 0.01);
+    advance (125);
+    EXPECT_EQ (completions, 1);
+    EXPECT_EQ (safeHost.getComponent(), nullptr);
+}
+
+// Tab and Shift+Tab go round the dialog's own controls and never reach the window under it.
+TEST_F (DialogFixture, TabKeepsTheFocusInsideTheDialog)
+{
+    enum class Dialog { question, message, name };
+    struct Case
+    {
+        Dialog dialog;
+        std::vector<juce::KeyPress> keys;
+        const char* expected; // the focused control's text, or "field"
+    };
+    const Case cases[] = {
+        { Dialog::question, { tab }, "OVERWRITE" },
+        { Dialog::question, { tab, tab }, "CANCEL" },
+        { Dialog::question, { tab, tab, tab }, "OVERWRITE" },
+        { Dialog::question, { shiftTab }, "CANCEL" },
+        { Dialog::question, { tab, shiftTab }, "CANCEL" },
+        { Dialog::message, { tab, tab }, "OK" },
+        { Dialog::name, { tab }, "SAVE" },
+        { Dialog::name, { tab, tab, tab }, "field" },
+        { Dialog::name, { shiftTab }, "CANCEL" },
+    };
+
+    for (const auto& c : cases)
+    {
+        showFocused ([&]
+        {
+            if (c.dialog == Dialog::name)
+                MorDialog::showPresetNameDialog (&parent, "Save Preset", "Name", "Warm Tape", {});
+            else
+                MorDialog::showConfirmDialog (&parent, "Title", "Message", c.dialog == Dialog::question ? "Overwrite" : "OK",
+                                              c.dialog == Dialog::question ? "Cancel" : "", {});
+        });
+        advance (250);
+        for (const auto& key : c.keys)
+            EXPECT_TRUE (pressKey (key));
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        EXPECT_TRUE (topDialog()->getContent()->isParentOf (focused)) << c.expected;
+        const auto text = dynamic_cast<juce::TextEditor*> (focused) != nullptr ? juce::String ("field")
+                        : dynamic_cast<juce::Button*> (focused) != nullptr ? dynamic_cast<juce::Button*> (focused)->getButtonText()
+                                                                           : juce::String ("?");
+        EXPECT_EQ (text, c.expected) << c.keys.size() << " keys";
+        EXPECT_EQ (parent.keysReachingParent, 0);
+        delete topDialog();
+    }
+}
+
+// The focused dialog button wears a white ring just inside its edge; the other button none.
+TEST_F (DialogFixture, TheFocusedButtonShowsItsFocusRing)
+{
+    showFocused ([&] { MorDialog::showConfirmDialog (&parent, "Title", "Message", "Delete", "Cancel", {}); });
+    advance (250);
+    auto* content = topContent<MorDialog::ConfirmContent>();
+    ASSERT_NE (content, nullptr);
+    pressKeys ({ tab, tab });
+    ASSERT_TRUE (content->cancelButton.hasKeyboardFocus (false));
+
+    // A point on the ring: the middle of the top edge, 1 px in.
+    auto ringPixel = [this] (juce::Component& button)
+    {
+        const auto at = parent.getLocalPoint (&button, juce::Point<int> (button.getWidth() / 2, 1));
+        return parent.createComponentSnapshot ({ at.x, at.y, 1, 1 }, true, 1.0f).getPixelAt (0, 0);
+    };
+    EXPECT_GT (ringPixel (content->cancelButton).getBrightness(), 0.9f);
+    EXPECT_LT (ringPixel (content->confirmButton).getBrightness(), 0.3f);
+
+    pressKeys ({ tab });
+    EXPECT_LT (ringPixel (content->cancelButton).getBrightness(), 0.3f) << "the ring follows the focus";
+    EXPECT_GT (ringPixel (content->confirmButton).getBrightness(), 0.9f);
+}
+
+// A question that overwrites or deletes must be seen before it can be confirmed: a bounced or
+// doubled key or click during its opening fade does nothing, while cancelling acts at once.
+TEST_F (DialogFixture, ADestructiveQuestionTakesNoConfirmationWhileItFadesIn)
+{
+    using C = MorDialog::ConfirmContent;
+    const juce::KeyPress ret (juce::KeyPress::returnKey);
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    struct Case
+    {
+        const char* what;
+        std::function<void (DialogFixture&, C&)> act;
+        std::vector<int> atOnce;
+    };
+    const Case cases[] = {
+        { "Return", [&] (auto& f, auto&) { f.pressKeys ({ ret }); }, {} },
+        { "Ctrl+Return", [&] (auto& f, auto&) { f.pressKeys ({ juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0) }); }, {} },
+        { "a click on the confirm button", [] (auto& f, C& c) { f.clickOn (c.confirmButton); }, {} },
+        { "Space on the focused confirm button", [] (auto& f, auto&) { f.pressKeys ({ tab, space }); }, {} },
+        { "Escape", [&] (auto& f, auto&) { f.pressKeys ({ escape }); }, { 0 } },
+        { "a click on the cancel button", [] (auto& f, C& c) { f.clickOn (c.cancelButton); }, { 0 } },
+        { "Return on the focused cancel button", [&] (auto& f, auto&) { f.pressKeys ({ tab, tab, ret }); }, { 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<int> results;
+        showFocused ([&]
+        {
+            MorDialog::showConfirmDialog (&parent, "Overwrite Preset", "Replace it?", "Overwrite", "Cancel",
+                                          [&] (int r) { results.push_back (r); }, MorDialog::ConfirmKind::destructive);
+        });
+        auto* content = topContent<C>();
+        ASSERT_NE (content, nullptr);
+        advance (5);
+        c.act (*this, *content);
+        EXPECT_EQ (results, c.atOnce) << c.what;
+
+        if (c.atOnce.empty())
+        {
+            // Once fully shown, the same question takes Return as usual.
+            advance (245);
+            EXPECT_TRUE (topDialog()->isFullyOpen()) << c.what;
+            focusOn (*topDialog());
+            pressKeys ({ ret });
+            EXPECT_EQ (results, std::vector<int> { 1 }) << c.what;
+        }
+        advance (250);
+        EXPECT_TRUE (transitionHosts().empty()) << c.what;
+    }
+}
 
 TEST_F (DialogFixture, UnhandledKeysTravelOnToTheWindow)
 {

@@ -4,6 +4,7 @@
 // The sheet is a stack of rows; each row holds one or more captioned sections side by side. A
 // new widget family goes in as one more row (GallerySheet::addRow) with its own section builder,
 // without moving what is already there.
+#include "support/DesktopWindow.h"
 #include "support/Screenshots.h"
 #include "ui/BarButton.h"
 #include "ui/EmbeddedFonts.h"
@@ -574,7 +575,7 @@ std::unique_ptr<GallerySection> dialogs (GalleryClock& clock)
     MorDialog::showConfirmDialog (&confirmWindow, "Overwrite Preset",
                                   "A preset named \"Warm Tape\" already exists. Do you want to replace it?",
                                   "Overwrite", "Cancel", {});
-    section->label ("confirm: two buttons, dimmed window", { 0, backdropHeight + 4, backdropWidth, 16 });
+    section->label ("confirm: two buttons, CANCEL with the keyboard focus, dimmed window", { 0, backdropHeight + 4, backdropWidth, 16 });
 
     auto& nameWindow = section->place (std::make_unique<DialogBackdrop>(), { backdropWidth + gap, 0, backdropWidth, backdropHeight });
     MorDialog::showPresetNameDialog (&nameWindow, "Save Preset", "Enter a name for your preset.", "Warm Tape", {});
@@ -587,6 +588,19 @@ std::unique_ptr<GallerySection> dialogs (GalleryClock& clock)
             if (auto* host = dynamic_cast<Morvane::ui::ModalTransitionHost*> (child))
                 host->timerCallback();
     return section;
+}
+
+template <typename T>
+T* findChild (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* found = findChild<T> (*child))
+            return found;
+    }
+    return nullptr;
 }
 
 juce::Image render (juce::Component& sheet)
@@ -607,6 +621,14 @@ TEST (WidgetGallery, PaintsEveryWidgetInEveryStateIntoOnePicture)
     sheet.addRow (sections (knobs (knobTypes[0], knobLookAndFeel), knobs (knobTypes[1], knobLookAndFeel)));
     sheet.addRow (sections (knobs (knobTypes[2], knobLookAndFeel), knobs (knobTypes[3], knobLookAndFeel)));
     sheet.addRow (sections (dialogs (clock)));
+
+    // Only a component on screen can hold the keyboard focus: the sheet goes on the desktop so that
+    // the confirm dialog's CANCEL can show the mark of the button a Return would press.
+    const vyxtest::DesktopWindow window (sheet);
+    auto* question = findChild<MorDialog::ConfirmContent> (sheet);
+    ASSERT_NE (question, nullptr);
+    question->cancelButton.grabKeyboardFocus();
+    ASSERT_TRUE (question->cancelButton.hasKeyboardFocus (false));
 
     const auto image = render (sheet);
     ASSERT_TRUE (image.isValid());

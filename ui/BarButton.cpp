@@ -158,11 +158,18 @@ void BarButton::mouseUp (const juce::MouseEvent& e)
     juce::Button::mouseUp (e);
 }
 
-bool BarButton::keyPressed (const juce::KeyPress&)
+bool BarButton::keyPressed (const juce::KeyPress& key)
 {
-    // Keys travel on to the parent's key listeners: the window's commands must work whichever
-    // button last took the focus.
-    return false;
+    // Unless the owner asked for key clicks, keys travel on to the parent's key listeners: the
+    // window's commands must work whichever button last took the focus.
+    // Ctrl+Return stays the dialog's own confirming chord.
+    const auto mods = key.getModifiers();
+    if (! clickedByKeys || ! isEnabled() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+        return false;
+    triggerClick();
+    return true;
 }
 
 //==============================================================================
@@ -212,6 +219,18 @@ juce::Path BarButton::roundedPath (juce::Rectangle<float> area, float radius) co
     return path;
 }
 
+juce::Path BarButton::insetShape (float inset) const
+{
+    const auto size = 2.0f * inset;
+    const juce::Rectangle<float> area (inset, inset, juce::jmax (0.0f, (float) getWidth() - size),
+                                       juce::jmax (0.0f, (float) getHeight() - size));
+    if (hasRoundedCorners())
+        return roundedPath (area, juce::jmax (0.0f, cornerRadius - inset));
+    juce::Path path;
+    path.addRectangle (area);
+    return path;
+}
+
 void BarButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto w = getWidth();
@@ -241,16 +260,13 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
 
     if (outlineVisible)
     {
-        const juce::Rectangle<float> area (1.0f, 1.0f, static_cast<float> (juce::jmax (0, w - 2)),
-                                           static_cast<float> (juce::jmax (0, h - 2)));
-        juce::Path outline;
-        if (hasRoundedCorners())
-            outline = roundedPath (area, juce::jmax (0.0f, cornerRadius - 1.0f));
-        else
-            outline.addRectangle (area);
         g.setColour (outlineColour);
-        g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (insetShape (1.0f), juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
+
+    if (hasKeyboardFocus (false))
+        if (auto* mark = dynamic_cast<BarButtonFocusMark*> (&getLookAndFeel()))
+            mark->drawBarButtonFocusMark (g, *this, insetShape (1.0f));
 
     if (! paletteStyle && ! menuItemStyle && hoverAmount > hoverVisibleAbove)
     {

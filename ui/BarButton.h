@@ -14,6 +14,18 @@
 //   "hoverARGB"       (int, ARGB)  palette style: the hover colour; its presence turns the tint on
 //   "isPresetDisplay" (bool)       text centred and not indented
 //   "menuHoverLock"   (bool)       leaving the button keeps the hover look
+class BarButton;
+
+// A look-and-feel that shows which button holds the keyboard focus implements this; a BarButton
+// drawn through any other look-and-feel shows no focus mark.
+class BarButtonFocusMark
+{
+public:
+    virtual ~BarButtonFocusMark() = default;
+    // ring runs 1 px inside the button's edge, with the button's corner radius and rounded corners.
+    virtual void drawBarButtonFocusMark (juce::Graphics& g, BarButton& button, const juce::Path& ring) = 0;
+};
+
 class BarButton : public juce::Button,
                   public juce::Timer
 {
@@ -41,6 +53,9 @@ public:
     void setLightText (bool shouldBeLight) noexcept { lightText = shouldBeLight; }
     void setTextJustification (juce::Justification j) noexcept { justification = j; }
     void setTextIndent (int pixels) noexcept { textIndent = pixels; }
+    // Off by default, so every key reaches the window's commands whichever button holds the
+    // focus; a dialog's buttons turn it on, so Return or Space clicks the button the user chose.
+    void setClickedByKeys (bool shouldClick) noexcept { clickedByKeys = shouldClick; }
 
     void setFont (const juce::Font& newFont) { font = newFont; }
     const juce::Font& getFont() const noexcept { return font; }
@@ -69,6 +84,8 @@ public:
 
 private:
     juce::Path roundedPath (juce::Rectangle<float> area, float radius) const;
+    // The button's outline drawn inset pixels inside its edge.
+    juce::Path insetShape (float inset) const;
     bool boolProperty (const juce::Identifier& name) const;
 
     juce::Font font;
@@ -90,6 +107,7 @@ private:
     juce::uint32 hoverStartMs = 0;
     juce::Justification justification { juce::Justification::centred };
     int textIndent = 0;
+    bool clickedByKeys = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)
 };

@@ -32,6 +32,16 @@ void MorDialogLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, 
     g.strokePath (outline, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+void MorDialogLookAndFeel::drawBarButtonFocusMark (juce::Graphics& g, BarButton&, const juce::Path& ring)
+{
+    // The white ring of the focused name field, so focus looks alike on every control of a dialog,
+    // with a soft pink rim inside it that ties it to the buttons' hover tint.
+    g.setColour (juce::Colour (0xffd368acu).withAlpha (0.55f));
+    g.strokePath (ring, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (juce::Colours::white);
+    g.strokePath (ring, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 namespace MorDialog
 {
 void MorDialogTextEditor::returnPressed()

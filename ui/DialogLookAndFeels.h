@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BarButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,12 +14,15 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 };
 
-// The look of the in-window dialogs: a rounded text-field background, a white outline while the
-// field has the focus, and no window decorations. Each dialog content owns one; its host uses it
-// while the dialog is shown.
-class MorDialogLookAndFeel : public MorGlobalLNF
+// The look of the in-window dialogs: a rounded text-field background, a white outline on the
+// field or button that has the focus, and no window decorations. Each dialog content owns one;
+// its host uses it while the dialog is shown.
+class MorDialogLookAndFeel : public MorGlobalLNF,
+                             public BarButtonFocusMark
 {
 public:
+    void drawBarButtonFocusMark (juce::Graphics& g, BarButton& button, const juce::Path& ring) override;
+
     void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
     void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
 

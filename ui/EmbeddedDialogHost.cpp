@@ -2,6 +2,8 @@
 
 #include "ui/PanelPainter.h"
 
+#include <algorithm>
+
 namespace MorDialog
 {
 MorModalContent::MorModalContent()
@@ -43,23 +45,60 @@ void EmbeddedDialogHost::resized()
     content->setBounds ((getWidth() - w) / 2, (getHeight() - h) / 2, w, h);
 }
 
+bool EmbeddedDialogHost::acceptsConfirmation() const noexcept
+{
+    return content == nullptr || ! content->confirmsOnlyWhenShown() || isFullyOpen();
+}
+
 bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
 {
     if (isClosing())
         return true;
+
+    // A focused button or field has already had its chance at the key; Tab must not leave the
+    // dialog for the controls under it, which the dialog blocks.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        moveFocus (! key.getModifiers().isShiftDown());
+        return true;
+    }
 
     int result = 0;
     if (key.isKeyCode (juce::KeyPress::escapeKey))
         result = 0;
     else if (key.isKeyCode (juce::KeyPress::returnKey)
              && content != nullptr && (content->returnConfirms() || key.getModifiers().isCtrlDown()))
+    {
+        if (! acceptsConfirmation())
+            return true;
         result = 1;
+    }
     else
         return false;
 
     if (resultCallback)
         resultCallback (result);
     return true;
+}
+
+void EmbeddedDialogHost::moveFocus (bool forwards)
+{
+    if (content == nullptr)
+        return;
+
+    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (content);
+    if (controls.empty())
+        return;
+
+    // From the host itself (the focus a dialog opens with) the first Tab goes to the first control
+    // and the first Shift+Tab to the last; from the last control Tab comes round to the first.
+    const auto count = static_cast<int> (controls.size());
+    const auto focused = std::find_if (controls.begin(), controls.end(),
+                                       [] (juce::Component* c) { return c->hasKeyboardFocus (true); });
+    int next = forwards ? 0 : count - 1;
+    if (focused != controls.end())
+        next = (static_cast<int> (focused - controls.begin()) + (forwards ? 1 : count - 1)) % count;
+    controls[static_cast<size_t> (next)]->grabKeyboardFocus();
 }
 
 //==============================================================================

@@ -23,6 +23,10 @@ public:
     // Whether Return pressed while the host has the focus confirms the dialog.
     virtual bool returnConfirms() const { return true; }
 
+    // Whether the dialog takes a confirmation only once its opening fade has ended, so that a
+    // bounced or doubled key or click cannot answer a question the user has not yet seen.
+    virtual bool confirmsOnlyWhenShown() const { return false; }
+
     MorDialogLookAndFeel dialogLookAndFeel;
 
 private:
@@ -41,8 +45,8 @@ public:
     virtual void unregisterDialogHost (juce::Component* host) = 0;
 };
 
-// Centres one content over the whole parent, turns Escape and Return into results and swallows
-// every key while it fades out.
+// Centres one content over the whole parent, turns Escape and Return into results, keeps Tab and
+// Shift+Tab among its own controls and swallows every key while it fades out.
 class EmbeddedDialogHost : public Morvane::ui::ModalTransitionHost
 {
 public:
@@ -56,7 +60,12 @@ public:
 
     MorModalContent* getContent() const noexcept { return content; }
 
+    // False while a content that confirms only when shown is still fading in.
+    bool acceptsConfirmation() const noexcept;
+
 private:
+    void moveFocus (bool forwards);
+
     MorModalContent* content;
     std::function<void (int)> resultCallback;
 

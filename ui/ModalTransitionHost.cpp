@@ -6,11 +6,6 @@ namespace Morvane::ui
 {
 namespace
 {
-double nowMs()
-{
-    return static_cast<double> (MorUI::nowMs());
-}
-
 float smoothstep (float t)
 {
     return t * t * (3.0f - 2.0f * t);
@@ -49,7 +44,7 @@ void ModalTransitionHost::startOpening()
 
     dimLevel = dimFrom;
     dimOnlyFade = false;
-    fadeStartMs = nowMs();
+    fadeStartMs = MorUI::nowMs();
     startTimer (timerIntervalMs);
 }
 
@@ -86,7 +81,7 @@ void ModalTransitionHost::startClosing (std::function<void()> completion)
         content->setEnabled (false);
 
     dimOnlyFade = false;
-    fadeStartMs = nowMs();
+    fadeStartMs = MorUI::nowMs();
     startTimer (timerIntervalMs);
 }
 
@@ -103,7 +98,7 @@ void ModalTransitionHost::handDimTo (ModalTransitionHost& other)
     if (! other.isTimerRunning() && other.dimLevel < 1.0f)
     {
         other.dimOnlyFade = true;
-        other.fadeStartMs = nowMs();
+        other.fadeStartMs = MorUI::nowMs();
         other.startTimer (timerIntervalMs);
     }
     other.repaint();
@@ -124,7 +119,8 @@ void ModalTransitionHost::paint (juce::Graphics& g)
 
 void ModalTransitionHost::timerCallback()
 {
-    const auto t = static_cast<float> (juce::jlimit (0.0, 1.0, (nowMs() - fadeStartMs) / fadeDurationMs));
+    const auto elapsedMs = static_cast<juce::uint32> (MorUI::nowMs() - fadeStartMs);
+    const auto t = static_cast<float> (juce::jlimit (0.0, 1.0, static_cast<double> (elapsedMs) / fadeDurationMs));
     const auto e = smoothstep (t);
 
     if (content != nullptr && ! dimOnlyFade)
@@ -138,6 +134,8 @@ void ModalTransitionHost::timerCallback()
 
     stopTimer();
     dimOnlyFade = false;
+    if (! closing)
+        opened = true;
     if (closing)
     {
         // The completion deletes this host: nothing of it may be touched after the call.

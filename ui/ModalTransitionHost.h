@@ -36,6 +36,8 @@ public:
     float getDimLevel() const noexcept { return dimLevel; }
     bool isDrawingDim() const noexcept { return drawsDim; }
     bool isClosing() const noexcept { return closing; }
+    // The opening fade has run to its end (the content is fully shown) and closing has not begun.
+    bool isFullyOpen() const noexcept { return opened && ! closing; }
 
 private:
     void takeDimFrom (ModalTransitionHost& other);
@@ -43,12 +45,15 @@ private:
 
     std::unique_ptr<juce::Component> content;
     std::function<void()> closeCompletion;
-    double fadeStartMs = 0.0;
+    // The 32-bit millisecond counter wraps every 49.7 days: fades measure their time as the
+    // unsigned difference from this start, which stays right across the wrap.
+    juce::uint32 fadeStartMs = 0;
     float closeStartAlpha = 0.0f;
     float dimFrom = 0.0f;
     float dimLevel = 0.0f;
     bool closing = false;
     bool drawsDim = true;
+    bool opened = false;
     // A fade that only brings the dimming back up (after a dialog above handed it back) and
     // leaves the content's opacity alone.
     bool dimOnlyFade = false;

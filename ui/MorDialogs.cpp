@@ -35,6 +35,7 @@ void styleDialogButton (BarButton& button)
     button.setCornerRadius (12.0f);
     button.setRoundedCorners (true, true, true, true);
     button.setSize (buttonWidth, buttonHeight);
+    button.setClickedByKeys (true);
 }
 
 void layOutHeaderAndTitle (juce::Label& header, juce::Label& title, int contentWidth, int band)
@@ -54,9 +55,10 @@ int measureTextWidth (const juce::String& text, const juce::Font& font)
 
 //==============================================================================
 ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& message,
-                                const juce::String& confirmText, const juce::String& cancelText)
+                                const juce::String& confirmText, const juce::String& cancelText, ConfirmKind confirmKind)
     : confirmButton (confirmText.isNotEmpty() ? confirmText : juce::String ("OK"), mediumFont (16.0f)),
-      cancelButton (cancelText.isNotEmpty() ? cancelText : juce::String ("CANCEL"), mediumFont (16.0f))
+      cancelButton (cancelText.isNotEmpty() ? cancelText : juce::String ("CANCEL"), mediumFont (16.0f)),
+      kind (confirmKind)
 {
     styleLabel (headerLabel, brandText, headerFont(), juce::Colour (headerTextArgb), juce::Justification::centredLeft);
     styleLabel (titleLabel, title, mediumFont (16.0f), juce::Colour (headerTextArgb), juce::Justification::centredLeft);
@@ -177,7 +179,14 @@ void wireConfirmContent (ConfirmContent* content, juce::Component* host, std::fu
     if (content == nullptr || host == nullptr)
         return;
 
-    content->confirmButton.onClick = [sink] { sink (1); };
+    // A click that lands while a destructive question still fades in is dropped, not kept.
+    content->confirmButton.onClick = [sink, safeHost = juce::Component::SafePointer<juce::Component> (host)]
+    {
+        if (auto* dialogHost = dynamic_cast<EmbeddedDialogHost*> (safeHost.getComponent()))
+            if (! dialogHost->acceptsConfirmation())
+                return;
+        sink (1);
+    };
     content->cancelButton.onClick = [sink] { sink (0); };
     if (&host->getLookAndFeel() != &content->dialogLookAndFeel)
         host->setLookAndFeel (&content->dialogLookAndFeel);
@@ -202,11 +211,11 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, s
 
 void showConfirmDialog (juce::Component* parent, const juce::String& title, const juce::String& message,
                         const juce::String& confirmText, const juce::String& cancelText,
-                        std::function<void (int)> onResult)
+                        std::function<void (int)> onResult, ConfirmKind kind)
 {
     showEmbeddedDialog<ConfirmContent> (
         parent,
-        [title, message, confirmText, cancelText] { return new ConfirmContent (title, message, confirmText, cancelText); },
+        [title, message, confirmText, cancelText, kind] { return new ConfirmContent (title, message, confirmText, cancelText, kind); },
         [] (ConfirmContent* content, juce::Component* host, std::function<void (int)> sink)
         { wireConfirmContent (content, host, std::move (sink)); },
         [onResult = std::move (onResult)] (ConfirmContent*, int result)

@@ -12,6 +12,14 @@ namespace MorDialog
 // The width of a text set on one line in a font, rounded up to whole pixels.
 int measureTextWidth (const juce::String& text, const juce::Font& font);
 
+// What confirming a question does: a destructive one (overwriting, deleting) takes no
+// confirmation, by key or click, until it is fully shown; cancelling always acts at once.
+enum class ConfirmKind
+{
+    plain,
+    destructive
+};
+
 // A title, a message and one or two buttons: every question and message of the preset flows.
 class ConfirmContent : public MorModalContent
 {
@@ -22,9 +30,11 @@ public:
 
     // An empty confirm text shows "OK"; an empty cancel text leaves only the confirm button.
     ConfirmContent (const juce::String& title, const juce::String& message,
-                    const juce::String& confirmText, const juce::String& cancelText);
+                    const juce::String& confirmText, const juce::String& cancelText,
+                    ConfirmKind kind = ConfirmKind::plain);
 
     void resized() override;
+    bool confirmsOnlyWhenShown() const override { return kind == ConfirmKind::destructive; }
 
     juce::Label headerLabel;
     juce::Label titleLabel;
@@ -33,6 +43,8 @@ public:
     BarButton cancelButton;
 
 private:
+    const ConfirmKind kind;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmContent)
 };
 
@@ -84,7 +96,7 @@ void wirePresetNameContent (PresetNameContent* content, juce::Component* host, s
 // 0 (cancel, Escape) once.
 void showConfirmDialog (juce::Component* parent, const juce::String& title, const juce::String& message,
                         const juce::String& confirmText, const juce::String& cancelText,
-                        std::function<void (int)> onResult);
+                        std::function<void (int)> onResult, ConfirmKind kind = ConfirmKind::plain);
 
 // Shows the name dialog over the parent; reports 1 ("SAVE", Return) or 0 ("CANCEL") once, with
 // the name exactly as typed.

@@ -66,23 +66,28 @@ public:
         return *dynamic_cast<T*> (find (id));
     }
 
-    // The content of the dialog on top, once its opening fade has ended; null when none is open.
+    // The content of the dialog on top; null when none is open.
     MorDialog::MorModalContent* topDialog()
     {
-        auto* host = dynamic_cast<MorDialog::EmbeddedDialogHost*> (EditorInternals::topDialogHost (*editor));
+        auto* host = topDialogHost();
         return host != nullptr ? host->getContent() : nullptr;
     }
 
+    MorDialog::EmbeddedDialogHost* topDialogHost()
+    {
+        return dynamic_cast<MorDialog::EmbeddedDialogHost*> (EditorInternals::topDialogHost (*editor));
+    }
+
+    // The dialog on top with this title, once its opening fade has ended (a question takes no
+    // answer before), or null.
     template <typename Content = MorDialog::ConfirmContent>
     Content* waitForDialog (const juce::String& title)
     {
         Content* found = nullptr;
-        // Until the dialog shows and its opening fade has ended (the host's timer stops then).
         runMessageLoopUntil ([&] {
             found = dynamic_cast<Content*> (topDialog());
-            auto* host = dynamic_cast<juce::Timer*> (EditorInternals::topDialogHost (*editor));
             return found != nullptr && found->titleLabel.getText() == title && found->isShowing()
-                && host != nullptr && ! host->isTimerRunning();
+                && topDialogHost()->isFullyOpen();
         });
         return found != nullptr && found->titleLabel.getText() == title ? found : nullptr;
     }
