@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -104,6 +108,39 @@ struct FaultCount
     std::int64_t afterFirstBlock = 0;
 };
 
+#if defined(__SANITIZE_THREAD__)
+ #define VYX_TEST_UNDER_TSAN 1
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define VYX_TEST_UNDER_TSAN 1
+ #endif
+#endif
+
+// ThreadSanitizer logs the accesses of a thread in a trace of that thread's own, which the
+// system maps page by page while the thread's first accesses fill it (about a megabyte, some
+// thirty accesses per sample of the chain) and which is reused from then on. Those faults are
+// the sanitizer's, not the processor's: the audio thread fills its trace first with accesses to
+// memory of its own, until a round of them maps nothing more. Repeated accesses are logged only
+// once per epoch, so a release store starts a new one after each round. Other builds keep no
+// such trace and do nothing here.
+void fillThisThreadsSanitizerTrace()
+{
+#if VYX_TEST_UNDER_TSAN
+    std::vector<int> scratch (1 << 18);
+    std::atomic<int> epoch { 0 };
+    for (int round = 0; round < 64; ++round)
+    {
+        const auto before = vyxtest::pageFaultsOfThisThread();
+        for (auto& value : scratch)
+            value += round;
+        epoch.store (round, std::memory_order_release);
+        if (round > 0 && vyxtest::pageFaultsOfThisThread() == before)
+            return;
+    }
+    ADD_FAILURE() << "ThreadSanitizer's trace kept mapping pages";
+#endif
+}
+
 FaultCount faultsOverTheFirstSecond (int channels, int blockSize, bool everythingOn)
 {
     CindervaleVYXAudioProcessor processor;
@@ -115,6 +152,7 @@ FaultCount faultsOverTheFirstSecond (int channels, int blockSize, bool everythin
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
+        fillThisThreadsSanitizerTrace();
         const int blocks = 48000 / blockSize + 1;
         for (int b = 0; b < blocks; ++b)
         {
