@@ -73,6 +73,45 @@ InteractiveSlider::InlineEditLabel::InlineEditLabel() : juce::Label ({}, {})
 {
 }
 
+InteractiveSlider::InlineEditLabel::~InlineEditLabel()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void InteractiveSlider::InlineEditLabel::editorShown (juce::TextEditor* field)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    juce::Label::editorShown (field);
+}
+
+void InteractiveSlider::InlineEditLabel::editorAboutToBeHidden (juce::TextEditor* field)
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    juce::Label::editorAboutToBeHidden (field);
+}
+
+void InteractiveSlider::InlineEditLabel::globalFocusChanged (juce::Component* focused)
+{
+    // Only a component this label blocks can have been given the focus behind the field's back.
+    auto* field = getCurrentTextEditor();
+    if (field != nullptr && focused != nullptr && isCurrentlyModal()
+        && focused->isCurrentlyBlockedByAnotherModalComponent())
+        field->grabKeyboardFocus();
+}
+
+bool InteractiveSlider::InlineEditLabel::keyPressed (const juce::KeyPress& key)
+{
+    // JUCE gives the modal label the keys of a focused component it blocks: they are the
+    // field's, typed before the focus came back to it.
+    auto* field = getCurrentTextEditor();
+    if (field == nullptr || field->hasKeyboardFocus (true))
+        return juce::Label::keyPressed (key);
+
+    field->grabKeyboardFocus();
+    // Return may close the edit and delete the field: nothing of it is touched afterwards.
+    return field->keyPressed (key);
+}
+
 juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
 {
     auto* field = new InlineConfirmTextEditor();
