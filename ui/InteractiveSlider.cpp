@@ -69,6 +69,18 @@ bool InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::keyPressed (co
     return juce::TextEditor::keyPressed (key);
 }
 
+void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::focusGained (FocusChangeType cause)
+{
+    ownsFocus = true;
+    juce::TextEditor::focusGained (cause);
+}
+
+void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::focusLost (FocusChangeType cause)
+{
+    ownsFocus = false;
+    juce::TextEditor::focusLost (cause);
+}
+
 InteractiveSlider::InlineEditLabel::InlineEditLabel() : juce::Label ({}, {})
 {
 }
@@ -93,8 +105,8 @@ void InteractiveSlider::InlineEditLabel::editorAboutToBeHidden (juce::TextEditor
 void InteractiveSlider::InlineEditLabel::globalFocusChanged (juce::Component* focused)
 {
     // Only a component this label blocks can have been given the focus behind the field's back.
-    auto* field = getCurrentTextEditor();
-    if (field != nullptr && focused != nullptr && isCurrentlyModal()
+    auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
+    if (field != nullptr && field->isOwedTheFocus() && focused != nullptr && isCurrentlyModal()
         && focused->isCurrentlyBlockedByAnotherModalComponent())
         field->grabKeyboardFocus();
 }
@@ -103,8 +115,8 @@ bool InteractiveSlider::InlineEditLabel::keyPressed (const juce::KeyPress& key)
 {
     // JUCE gives the modal label the keys of a focused component it blocks: they are the
     // field's, typed before the focus came back to it.
-    auto* field = getCurrentTextEditor();
-    if (field == nullptr || field->hasKeyboardFocus (true))
+    auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
+    if (field == nullptr || ! field->isOwedTheFocus())
         return juce::Label::keyPressed (key);
 
     field->grabKeyboardFocus();

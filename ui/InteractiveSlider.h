@@ -44,7 +44,7 @@ public:
     // window peer see the focus leave and come back on every click; on its return the peer
     // hands the focus to whatever component held it when it left (the preset display after a
     // click on the knob), without telling the field. The label then takes the focus back, and
-    // the keys JUCE routes to it as the modal component go on to the field.
+    // the keys JUCE routes to it as the modal component meanwhile go on to the field.
     class InlineEditLabel : public juce::Label, private juce::FocusChangeListener
     {
     public:
@@ -55,8 +55,18 @@ public:
             InlineConfirmTextEditor() = default;
 
             bool keyPressed (const juce::KeyPress& key) override;
+            void focusGained (FocusChangeType cause) override;
+            void focusLost (FocusChangeType cause) override;
+
+            // From its gain of the focus until it is told of a loss. The window peer can move
+            // JUCE's focus elsewhere without telling it, and only then does the label take the
+            // focus back; a loss it is told of ends the edit.
+            bool isOwedTheFocus() const noexcept { return ownsFocus && ! hasKeyboardFocus (false); }
 
             std::function<void()> onConfirm;
+
+        private:
+            bool ownsFocus = false;
         };
 
         InlineEditLabel();
