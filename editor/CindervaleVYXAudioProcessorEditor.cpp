@@ -1354,7 +1354,11 @@ bool CindervaleVYXAudioProcessorEditor::isTextEntryFocused()
     for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
         if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
             return true;
-    return false;
+
+    // A knob's open value field counts even when the host's window system has left JUCE's focus
+    // elsewhere: its label is modal, so every key typed now is meant for it.
+    auto* modal = dynamic_cast<juce::Label*> (juce::Component::getCurrentlyModalComponent());
+    return modal != nullptr && modal->isBeingEdited();
 }
 
 bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept

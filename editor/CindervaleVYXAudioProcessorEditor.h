@@ -190,7 +190,8 @@ public:
     //==============================================================================
     // Buttons, commands and keyboard
 
-    // True while the focused component, or one of its parents, is a text field.
+    // True while the focused component, or one of its parents, is a text field, or while a
+    // knob's value field is open (its label is modal), wherever JUCE left the focus.
     static bool isTextEntryFocused();
     bool shortcutsEnabled() const noexcept;
     // A shortcut under an open dialog would act on state the dialog is asking about.

@@ -18,11 +18,14 @@ using vyxtest::runMessageLoopFor;
 using vyxtest::runMessageLoopUntil;
 
 // The plug-in window as a host shows it, driven through the X server: key presses and clicks
-// arrive at the plug-in's own window peer exactly as a user's do.
+// arrive at the plug-in's own window peer exactly as a user's do. Inside a foreign top-level,
+// the host's window is a child of a window of another program, which holds the input focus.
 class HostedWindow
 {
 public:
-    HostedWindow() : plugin (vyxtest::loadBuiltVst3())
+    enum class Place { ownTopLevel, insideForeignTopLevel };
+
+    explicit HostedWindow (Place place = Place::ownTopLevel) : plugin (vyxtest::loadBuiltVst3())
     {
         if (! server.isOpen() || plugin == nullptr)
             return;
@@ -30,8 +33,17 @@ public:
         if (window == nullptr)
             return;
         window->setVisible (true);
-        window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        window->toFront (true);
+        if (place == Place::insideForeignTopLevel)
+        {
+            foreignTopLevel = server.createTopLevel (752, 384);
+            server.focus (foreignTopLevel);
+            window->addToDesktop (0, (void*) foreignTopLevel);
+        }
+        else
+        {
+            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window->toFront (true);
+        }
         runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
         settledGrab();
         // A click on an empty spot gives the plug-in's window the keyboard focus.
@@ -43,19 +55,31 @@ public:
     {
         window.reset();
         plugin.reset();
+        if (foreignTopLevel != 0)
+            server.destroyWindow (foreignTopLevel);
     }
 
     bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
     juce::AudioPluginInstance& instance() { return *plugin; }
 
-    juce::Point<int> at (int x, int y) const { return window->getPeer()->getBounds().getPosition() + juce::Point<int> (x, y); }
+    juce::Point<int> at (int x, int y) const { return window->getScreenPosition() + juce::Point<int> (x, y); }
 
     // The pointer leaves the window after each click, so no hover look stays in the pictures.
-    void click (int x, int y)
+    void click (int x, int y, int clicks = 1)
     {
-        server.click (at (x, y));
+        server.click (at (x, y), 1, clicks);
         server.moveTo ({ 1200, 1000 });
         runMessageLoopFor (50);
+    }
+
+    // The foreign top-level takes the input focus back, as its program does after a click.
+    void hostTakesFocus() { server.focus (foreignTopLevel); }
+
+    // Whether the plug-in's window (inside the foreign top-level) holds the input focus.
+    bool pluginHasXFocus()
+    {
+        const auto focused = server.focusedWindow();
+        return focused != foreignTopLevel && focused != PointerRoot && focused != 0;
     }
 
     void key (KeySym symbol)
@@ -148,6 +172,7 @@ private:
     vyxtest::XServer server;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> window;
+    Window foreignTopLevel = 0;
 };
 
 // What the host hears of one parameter: complete gestures and value changes.
@@ -366,5 +391,70 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     EXPECT_TRUE (waitFor ([&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
     EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "Factory/Default"; }));
     host.settledGrab();
+}
+// Ardour keeps the X input focus on its own top-level window: each click in the plug-in moves
+// it into the plug-in's window and Ardour takes it back. JUCE's window peer sees its window lose
+// and regain the focus, and on regaining it hands the keyboard focus to whatever component had it
+// when the window lost it, behind the back of a text field that took it in between.
+TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
+{
+    HostedWindow host (HostedWindow::Place::insideForeignTopLevel);
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 10000); };
+    auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
+    ASSERT_NE (tube, nullptr);
+    ASSERT_LT (tube->getValue(), 0.01f);
+    HostedParameterWatch bypass (vyxtest::findHostedParameter (host.instance(), "Bypass"));
+    HostedParameterWatch trafo (vyxtest::findHostedParameter (host.instance(), "TRAFO"));
+    const auto wasA = host.state()->getBoolAttribute ("isStateA");
+
+    // A click on TUBE leaves JUCE's focus on the editor's first focusable button; the plug-in has
+    // handled it (and its window's gain of the X focus) once the knob shows its value.
+    const juce::Rectangle<int> knob (48, 144, 128, 128);
+    host.hostTakesFocus();
+    const auto idle = host.grab();
+    host.click (112, 208);
+    ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus() && differingShare (host.grab(), idle, knob) > 0.01; }));
+
+    // The host takes the focus back; the double-click opens the field, and the plug-in's window
+    // regains the X focus only after the field has taken JUCE's.
+    host.hostTakesFocus();
+    host.click (112, 208, 2);
+    ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
+
+    // The letter B is text in the field, not the bypass shortcut; Return sets what is left.
+    for (auto key : { XK_7, XK_5, XK_b })
+        host.key (key);
+    vyxtest::saveScreenshot (host.grab(), "editor-foreign-host-knob-field");
+    host.key (XK_BackSpace);
+    host.key (XK_Return);
+    EXPECT_TRUE (waitFor ([&] { return std::abs (tube->getValue() - 0.75f) < 1.0e-4f; })) << "the typed value never arrived";
+    EXPECT_EQ (bypass.changes, 0) << "a letter typed into the knob's field toggled bypass";
+
+    // The name field of the save dialog, with the host taking the focus back around each click.
+    runMessageLoopFor (600);
+    const auto gesturesBefore = bypass.begun + trafo.begun;
+    host.hostTakesFocus();
+    host.click (344, 32);
+    ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
+    runMessageLoopFor (400);
+    host.wheelDown (344, 200, 20);
+    runMessageLoopFor (300);
+    host.hostTakesFocus();
+    host.click (344, browserRowY (9 - 1));
+    ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
+    runMessageLoopFor (500);
+    host.keyWith (XK_Control_L, XK_a);
+    host.type ("bam cip");
+    host.key (XK_Return);
+    const auto saved = vyxtest::presetsRoot().getChildFile ("User/bam cip.mor");
+    EXPECT_TRUE (waitFor ([&] { return saved.existsAsFile(); })) << "the typed name never reached the name field";
+    // Saving announces every parameter to the host again, unchanged; a shortcut would have
+    // flipped one inside a gesture.
+    EXPECT_EQ (bypass.begun + trafo.begun, gesturesBefore) << "a letter typed into the name field ran a shortcut";
+    EXPECT_LT (bypass.parameter->getValue(), 0.5f);
+    EXPECT_GT (trafo.parameter->getValue(), 0.5f);
+    EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
+    runMessageLoopFor (600);
 }
 } // namespace

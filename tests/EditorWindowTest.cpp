@@ -322,6 +322,56 @@ TEST_F (EditorOnDesktop, LetterKeysAreCommandsUnlessTheShortcutsAreOff)
     EXPECT_FALSE (Internals::hiddenPanel (*editor).isVisible());
 }
 
+// Under a host that keeps the X focus on its own top-level (Ardour), the window loses and regains
+// the focus around each click, and on regaining it JUCE's peer gives the keyboard focus back to
+// the component that had it when the window lost it, even though a knob's value field took it
+// in between. The field's keys, typed at once or after the message loop has run, stay the field's.
+TEST_F (EditorOnDesktop, AKnobsOpenFieldKeepsItsKeysWhenTheWindowHandsTheFocusBackElsewhere)
+{
+    auto* peer = window->peer();
+    auto& tube = Internals::knob (*editor, "tubeMixKnob");
+    const auto centre = editor->getLocalPoint (&tube, tube.getLocalBounds().getCentre()).toFloat();
+    const auto type = [peer] (juce::juce_wchar c) { peer->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c)); };
+    const auto focusedField = [] { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()); };
+
+    for (const bool loopRunsFirst : { false, true })
+    {
+        SCOPED_TRACE (loopRunsFirst ? "typed after the message loop has run" : "typed at once");
+        const auto typed = loopRunsFirst ? juce::String ("40") : juce::String ("75");
+
+        // A click on an empty spot leaves the focus on a button; then the window loses the focus.
+        clickAt ({ 360.0f, 340.0f });
+        auto* stale = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (stale, nullptr);
+        peer->handleFocusLoss();
+
+        clickAt (centre);
+        clickAt (centre);
+        ASSERT_TRUE (tube.isEditing());
+        ASSERT_NE (focusedField(), nullptr);
+
+        peer->handleFocusGain();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), stale);
+        EXPECT_TRUE (CindervaleVYXAudioProcessorEditor::isTextEntryFocused());
+        if (loopRunsFirst)
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return focusedField() != nullptr; }, fadeTimeoutMs))
+                << "the open field did not take the focus back";
+
+        for (auto c : typed + "bm")
+            type (c);
+        EXPECT_NE (focusedField(), nullptr);
+        EXPECT_LT (parameter (ParamIDs::bypassOn).getValue(), 0.5f) << "B in the open field toggled bypass";
+        EXPECT_GT (parameter (ParamIDs::trafoOn).getValue(), 0.5f) << "M in the open field toggled the transformer";
+
+        for (int i = 0; i < 2; ++i)
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_FALSE (tube.isEditing());
+        EXPECT_NEAR (tube.getValue(), typed.getDoubleValue(), 1.0e-9);
+        runMessageLoopFor (20);
+    }
+}
+
 TEST_F (EditorOnDesktop, TheDimmerComesBackWhenTheLastDialogCloses)
 {
     parameter (ParamIDs::bypassOn).setValueNotifyingHost (1.0f);

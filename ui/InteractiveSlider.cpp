@@ -69,8 +69,59 @@ bool InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::keyPressed (co
     return juce::TextEditor::keyPressed (key);
 }
 
+void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::focusGained (FocusChangeType cause)
+{
+    ownsFocus = true;
+    juce::TextEditor::focusGained (cause);
+}
+
+void InteractiveSlider::InlineEditLabel::InlineConfirmTextEditor::focusLost (FocusChangeType cause)
+{
+    ownsFocus = false;
+    juce::TextEditor::focusLost (cause);
+}
+
 InteractiveSlider::InlineEditLabel::InlineEditLabel() : juce::Label ({}, {})
 {
+}
+
+InteractiveSlider::InlineEditLabel::~InlineEditLabel()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void InteractiveSlider::InlineEditLabel::editorShown (juce::TextEditor* field)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    juce::Label::editorShown (field);
+}
+
+void InteractiveSlider::InlineEditLabel::editorAboutToBeHidden (juce::TextEditor* field)
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    juce::Label::editorAboutToBeHidden (field);
+}
+
+void InteractiveSlider::InlineEditLabel::globalFocusChanged (juce::Component* focused)
+{
+    // Only a component this label blocks can have been given the focus behind the field's back.
+    auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
+    if (field != nullptr && field->isOwedTheFocus() && focused != nullptr && isCurrentlyModal()
+        && focused->isCurrentlyBlockedByAnotherModalComponent())
+        field->grabKeyboardFocus();
+}
+
+bool InteractiveSlider::InlineEditLabel::keyPressed (const juce::KeyPress& key)
+{
+    // JUCE gives the modal label the keys of a focused component it blocks: they are the
+    // field's, typed before the focus came back to it.
+    auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
+    if (field == nullptr || ! field->isOwedTheFocus())
+        return juce::Label::keyPressed (key);
+
+    field->grabKeyboardFocus();
+    // Return may close the edit and delete the field: nothing of it is touched afterwards.
+    return field->keyPressed (key);
 }
 
 juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()

@@ -39,7 +39,13 @@ private:
 class InteractiveSlider : public juce::Slider, public juce::Timer
 {
 public:
-    class InlineEditLabel : public juce::Label
+    // While its field is open the label is modal and the keyboard focus belongs to the field.
+    // A host that keeps the X input focus on its own top-level window (Ardour) makes JUCE's
+    // window peer see the focus leave and come back on every click; on its return the peer
+    // hands the focus to whatever component held it when it left (the preset display after a
+    // click on the knob), without telling the field. The label then takes the focus back, and
+    // the keys JUCE routes to it as the modal component meanwhile go on to the field.
+    class InlineEditLabel : public juce::Label, private juce::FocusChangeListener
     {
     public:
         // Return confirms through onConfirm; every other key is a plain text editor's.
@@ -49,17 +55,35 @@ public:
             InlineConfirmTextEditor() = default;
 
             bool keyPressed (const juce::KeyPress& key) override;
+            void focusGained (FocusChangeType cause) override;
+            void focusLost (FocusChangeType cause) override;
+
+            // From its gain of the focus until it is told of a loss. The window peer can move
+            // JUCE's focus elsewhere without telling it, and only then does the label take the
+            // focus back; a loss it is told of ends the edit.
+            bool isOwedTheFocus() const noexcept { return ownsFocus && ! hasKeyboardFocus (false); }
 
             std::function<void()> onConfirm;
+
+        private:
+            bool ownsFocus = false;
         };
 
         InlineEditLabel();
+        ~InlineEditLabel() override;
+
+        bool keyPressed (const juce::KeyPress& key) override;
 
         juce::Colour textColour;
         juce::Font font;
 
     protected:
         juce::TextEditor* createEditorComponent() override;
+        void editorShown (juce::TextEditor* field) override;
+        void editorAboutToBeHidden (juce::TextEditor* field) override;
+
+    private:
+        void globalFocusChanged (juce::Component* focused) override;
     };
 
     InteractiveSlider();

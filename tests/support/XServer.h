@@ -53,12 +53,15 @@ public:
         XFlush (display);
     }
 
-    // Button 1 is the left button, 3 the right one.
-    void click (juce::Point<int> screen, unsigned int button = 1)
+    // Button 1 is the left button, 3 the right one; two clicks at once make a double-click.
+    void click (juce::Point<int> screen, unsigned int button = 1, int clicks = 1)
     {
         moveTo (screen);
-        XTestFakeButtonEvent (display, button, True, CurrentTime);
-        XTestFakeButtonEvent (display, button, False, CurrentTime);
+        for (int i = 0; i < clicks; ++i)
+        {
+            XTestFakeButtonEvent (display, button, True, CurrentTime);
+            XTestFakeButtonEvent (display, button, False, CurrentTime);
+        }
         XFlush (display);
     }
 
@@ -91,6 +94,37 @@ public:
         type (key);
         XTestFakeKeyEvent (display, held, False, CurrentTime);
         XFlush (display);
+    }
+
+    // A top-level window of another program, as a host's own window is: the plug-in's window
+    // can be put inside it, and it can take the input focus back, as Ardour's window does.
+    Window createTopLevel (int width, int height)
+    {
+        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) width,
+                                                 (unsigned) height, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    void destroyWindow (Window window)
+    {
+        XDestroyWindow (display, window);
+        XSync (display, False);
+    }
+
+    void focus (Window window)
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    Window focusedWindow()
+    {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
+        return focused;
     }
 
 private:
