@@ -55,6 +55,26 @@ bool escapesFolders (const juce::String& text)
     return text.contains ("..") || text.containsChar (':');
 }
 
+// The child at a relative path, built literally: getChildFile reads a leading '~' as a home
+// folder, and "~draft" is as good a preset name as any. Empty when the path would leave the folder.
+juce::File childInside (const juce::File& folder, const juce::String& relativePath)
+{
+    if (folder == juce::File() || relativePath.isEmpty() || escapesFolders (relativePath))
+        return {};
+
+    const juce::File child (folder.getFullPathName() + juce::File::getSeparatorString() + relativePath);
+    return child.isAChildOf (folder) ? child : juce::File();
+}
+
+// A preset name as both resolvers read it: trimmed, '/' separators, without the extension and
+// leading slashes; empty when unusable. Loading and deleting must agree on the file a name means.
+juce::String presetRelativePath (const juce::String& name)
+{
+    auto text = name.trim().replaceCharacter ('\\', '/');
+    text = withoutLeadingSlashes (withoutPresetExtension (text).trim());
+    return escapesFolders (text) ? juce::String() : text;
+}
+
 bool ensureFolder (const juce::File& folder)
 {
     return folder.isDirectory() || (folder.createDirectory().wasOk() && folder.isDirectory());
@@ -309,9 +329,8 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
         if (relativePath.isEmpty() || escapesFolders (relativePath))
             continue;
 
-        // A name such as "~x.mor" reads as a home folder: every copy must stay in the user folder.
-        const auto destination = userFolder.getChildFile (relativePath);
-        if (! destination.isAChildOf (userFolder) || destination.existsAsFile())
+        const auto destination = childInside (userFolder, relativePath);
+        if (destination == juce::File() || destination.existsAsFile())
             continue;
 
         if (ensureFolder (destination.getParentDirectory()))
@@ -474,49 +493,39 @@ juce::File PresetStore::resolvePresetFile (const juce::String& name) const
     if (rootFolder == juce::File())
         return {};
 
-    auto text = name.trim().replaceCharacter ('\\', '/');
+    const auto text = presetRelativePath (name);
     if (text.isEmpty())
         return {};
 
-    text = withoutLeadingSlashes (withoutPresetExtension (text).trim());
-    if (escapesFolders (text))
-        return {};
-
-    // A name beginning with '~' reads as a home folder: every candidate must stay in its folder.
     const auto fileName = text + presetExtension;
     const auto existingInside = [&fileName] (const juce::File& folder)
     {
-        const auto file = folder.getChildFile (fileName);
-        return file.isAChildOf (folder) && file.existsAsFile() ? file : juce::File();
+        const auto file = childInside (folder, fileName);
+        return file.existsAsFile() ? file : juce::File();
     };
 
     if (! text.containsChar ('/'))
     {
-        const auto userFolder = rootFolder.getChildFile ("User");
-        if (const auto inUser = existingInside (userFolder); inUser != juce::File())
+        if (const auto inUser = existingInside (rootFolder.getChildFile ("User")); inUser != juce::File())
             return inUser;
 
-        const auto atRoot = rootFolder.getChildFile (fileName);
-        const bool atRootInside = atRoot.isAChildOf (rootFolder);
+        const auto atRoot = childInside (rootFolder, fileName);
         if (atRoot.existsAsFile())
-            return atRootInside ? atRoot : juce::File();
+            return atRoot;
 
         for (const auto& legacyFolder : findLegacyPresetFolders())
         {
-            const auto inLegacyUser = legacyFolder.getChildFile ("User").getChildFile (fileName);
-            if (inLegacyUser.existsAsFile() && inLegacyUser.isAChildOf (legacyFolder))
+            if (const auto inLegacyUser = existingInside (legacyFolder.getChildFile ("User")); inLegacyUser != juce::File())
                 return inLegacyUser;
             if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
                 return inLegacy;
         }
 
-        return atRootInside ? atRoot : juce::File();
+        return atRoot;
     }
 
-    const auto inRoot = rootFolder.getChildFile (fileName);
-    if (! inRoot.isAChildOf (rootFolder))
-        return {};
-    if (inRoot.existsAsFile())
+    const auto inRoot = childInside (rootFolder, fileName);
+    if (inRoot == juce::File() || inRoot.existsAsFile())
         return inRoot;
 
     for (const auto& legacyFolder : findLegacyPresetFolders())
@@ -531,19 +540,11 @@ juce::File PresetStore::resolvePresetPath (const juce::String& name) const
     if (rootFolder == juce::File())
         return {};
 
-    auto text = name.trim();
-    if (text.isEmpty())
-        return {};
-
-    text = withoutLeadingSlashes (withoutPresetExtension (text).replaceCharacter ('\\', '/'));
-    if (escapesFolders (text))
-        return {};
-
+    const auto text = presetRelativePath (name);
     if (! text.startsWithIgnoreCase ("Factory/") && ! text.startsWithIgnoreCase ("User/"))
         return {};
 
-    const auto file = rootFolder.getChildFile (text + presetExtension);
-    return file.isAChildOf (rootFolder) ? file : juce::File();
+    return childInside (rootFolder, text + presetExtension);
 }
 
 bool PresetStore::loadPresetFile (const juce::File& file)
@@ -651,6 +652,11 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
 
     if (text.length() > 64)
         text = dropTrailingDotsAndSpaces (text.substring (0, 64).trim());
+
+    // The resolvers read a trailing ".mor" as the extension, so a name ending in it would save
+    // a file that the name then misses: "x.mor.mor" saves as "x".
+    while (text.endsWithIgnoreCase (presetExtension))
+        text = dropTrailingDotsAndSpaces (text.dropLastCharacters (4));
     if (isDotName (text))
         return {};
 
@@ -670,9 +676,7 @@ juce::File PresetStore::userPresetFile (const juce::String& name) const
     if (cleaned.isEmpty() || rootFolder == juce::File())
         return {};
 
-    const auto userFolder = rootFolder.getChildFile ("User");
-    const auto file = userFolder.getChildFile (cleaned + presetExtension);
-    return file.isAChildOf (userFolder) ? file : juce::File();
+    return childInside (rootFolder.getChildFile ("User"), cleaned + presetExtension);
 }
 
 PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile)
@@ -808,6 +812,12 @@ void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree
         list.add (tree);
     for (const auto& child : tree)
         collectParamNodes (child, list);
+}
+
+bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file)
+{
+    const auto text = presetRelativePath (name);
+    return text.isNotEmpty() && childInside (base, text + presetExtension) == file;
 }
 
 juce::File PresetStore::findExistingPresetFile (const juce::String& name) const

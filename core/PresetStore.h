@@ -81,6 +81,7 @@ public:
     // The cleaned user-typed name, or "" when it cannot be used as a file name.
     static juce::String sanitisePresetName (const juce::String& name);
 
+    // The file "User/" + the cleaned name, inside the User folder; empty when unusable.
     juce::File userPresetFile (const juce::String& name) const;
 
     // Saves the current parameters as "User/" + the cleaned name, replacing an existing file.
@@ -120,6 +121,10 @@ juce::String normaliseRelativePresetPath (const juce::String& path);
 
 // A normalised path that may name a factory file: "Folder/name", never below "User/".
 bool isValidFactoryPath (const juce::String& path);
+
+// True when the resolvers read the name, taken relative to base, as exactly this file: a listed
+// preset must load, and delete, the file it was listed from.
+bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file);
 
 // True when the file holds exactly these bytes.
 bool fileContentEquals (const juce::File& file, const void* data, size_t size);

@@ -85,7 +85,8 @@ void collectInTree (const juce::File& folder, const juce::File& base, std::vecto
         if (entry.isDirectory())
             collectInTree (file, base, names, foldersAbove);
         else if (file.getFileName().matchesWildcard ("*.mor", ignoreCase))
-            names.push_back (relativePresetPath (file, base));
+            if (auto name = relativePresetPath (file, base); presetNameLeadsTo (name, base, file))
+                names.push_back (std::move (name));
     }
 
     foldersAbove.pop_back();

@@ -1,5 +1,6 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/PresetStore.h"
+#include "editor/PresetList.h"
 #include "support/FactoryPresetTable.h"
 #include "support/PresetFiles.h"
 
@@ -125,14 +126,99 @@ TEST_F (PresetFiles, BothResolversRefuseNamesThatLeaveTheirFolders)
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
     workingFolder.setAsCurrentWorkingDirectory();
 
-    for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "~x", "~root/x", "~x/y", "User/../../x" })
+    for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "User/../../x" })
     {
         EXPECT_EQ (store.resolvePresetFile (name), juce::File()) << name;
         EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
     }
-    EXPECT_EQ (store.userPresetFile ("~x"), juce::File());
+
+    // A leading '~' is part of the name, read inside the folder like any other character.
+    EXPECT_EQ (store.resolvePresetFile ("~x"), literalChild (root, "~x.mor"));
+    EXPECT_EQ (store.resolvePresetFile ("~root/x"), literalChild (root, "~root/x.mor"));
+    EXPECT_EQ (store.resolvePresetPath ("~x/y"), juce::File());
+    EXPECT_EQ (store.resolvePresetPath ("User/~x"), literalChild (userFolder, "~x.mor"));
+    EXPECT_EQ (store.userPresetFile ("~x"), literalChild (userFolder, "~x.mor"));
 
     previousWorkingFolder.setAsCurrentWorkingDirectory();
+}
+
+// Names that file managers, sync tools and copies from other machines give preset files.
+// Every listed entry loads and deletes the file it was listed from, or is not listed; a typed
+// name saves a file that its saved name then resolves to.
+TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
+{
+    struct Case
+    {
+        const char* file;     // in the User folder, holding a tubeMix of its own
+        const char* listedAs; // nullptr: not listed
+        const char* typed;    // typed into the save dialog
+        const char* saves;    // the file that save writes, in the User folder
+    };
+    const Case cases[] = {
+        { "~x.mor", "User/~x", "~x", "~x.mor" },
+        { "a.mor", "User/a", "a.mor.mor", "a.mor" },
+        { "a.mor.mor", nullptr, "a.mor .mor", "a.mor" },
+        { "Trail .mor", nullptr, "Trail ", "Trail.mor" },
+    };
+
+    const auto fileOf = [this] (const char* name) { return literalChild (userFolder, name); };
+    const auto contents = [this]
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& path : listTree (userFolder))
+            files[path] = bytesOf (literalChild (userFolder, path));
+        return files;
+    };
+    const auto writeAll = [&]
+    {
+        userFolder.deleteRecursively();
+        for (int i = 0; i < (int) std::size (cases); ++i)
+            writeText (fileOf (cases[i].file), presetTextWithTubeMix (10 * (i + 1)));
+    };
+
+    writeAll();
+    juce::StringArray listedUser;
+    for (const auto& entry : scanPresetEntries (root, {}))
+        if (entry.path.startsWith ("User/"))
+            listedUser.add (entry.path);
+    EXPECT_EQ (listedUser, (juce::StringArray { "User/~x", "User/a" }));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.file);
+        writeAll();
+        const auto before = contents();
+
+        if (c.listedAs != nullptr)
+        {
+            EXPECT_EQ (store.resolvePresetFile (c.listedAs), fileOf (c.file));
+            ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (c.listedAs)));
+            EXPECT_EQ (plainValue ("tubeMix"), 10.0f * (float) (i + 1));
+        }
+
+        // The editor asks before a save replaces an existing file: it must see the same file.
+        EXPECT_EQ (store.userPresetFile (c.typed), fileOf (c.saves));
+        setPlainValue ("tubeMix", 77.0f);
+        juce::String savedName;
+        juce::File savedFile;
+        ASSERT_EQ (store.saveUserPreset (c.typed, savedName, savedFile).code, 0);
+        EXPECT_EQ (savedFile, fileOf (c.saves));
+        EXPECT_EQ (store.resolvePresetFile (savedName), savedFile);
+        EXPECT_EQ (store.resolvePresetPath (savedName), savedFile);
+        auto expected = before;
+        expected[c.saves] = bytesOf (savedFile);
+        EXPECT_TRUE (contents() == expected) << "a save wrote another file than " << c.saves;
+
+        if (c.listedAs != nullptr)
+        {
+            writeAll();
+            ASSERT_TRUE (store.deleteUserPreset (c.listedAs));
+            expected = before;
+            expected.erase (c.file);
+            EXPECT_TRUE (contents() == expected) << "a delete removed another file than " << c.file;
+        }
+    }
 }
 
 //==============================================================================

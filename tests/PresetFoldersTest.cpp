@@ -243,7 +243,8 @@ TEST (LegacyImport, CopiesMissingPresetsAtTheirRelativePathsAndNothingElse)
     blockWithFile (user.getChildFile ("Blocked"));
 
     // JUCE reads "~escape/..." as the home folder of a user "escape"; without such a user the
-    // path stays relative, so a copy would land in the working folder.
+    // path stays relative, so a copy would land in the working folder. Here '~' is only a
+    // character of the name.
     const auto workingFolder = home.getChildFile ("cwd");
     literalChild (workingFolder, "~escape").createDirectory();
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
@@ -256,7 +257,8 @@ TEST (LegacyImport, CopiesMissingPresetsAtTheirRelativePathsAndNothingElse)
     EXPECT_EQ (bytesOf (user.getChildFile ("Top.mor")), bytesOf (juce::String ("top")));
     EXPECT_EQ (bytesOf (user.getChildFile ("Drums/Kick.mor")), bytesOf (juce::String ("kick")));
     EXPECT_EQ (bytesOf (user.getChildFile ("Keep.mor")), bytesOf (juce::String ("user keep")));
-    EXPECT_EQ (listTree (user), (juce::StringArray { "Blocked", "Drums", "Drums/Kick.mor", "Keep.mor", "Top.mor" }));
+    EXPECT_EQ (listTree (user), (juce::StringArray { "Blocked", "Drums", "Drums/Kick.mor", "Keep.mor", "Top.mor",
+                                                     "~escape", "~escape.mor", "~escape/Inside.mor" }));
     EXPECT_EQ (listTree (workingFolder), juce::StringArray { "~escape" });
 }
 
