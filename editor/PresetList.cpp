@@ -118,8 +118,17 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
 {
     std::vector<juce::String> names;
     collectPresetNames (root, root, names);
+
+    // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
+    const auto imported = readImportRecord (root);
     for (const auto& folder : legacyFolders)
-        collectPresetNames (folder, folder, names);
+    {
+        std::vector<juce::String> legacyNames;
+        collectPresetNames (folder, folder, legacyNames);
+        for (auto& name : legacyNames)
+            if (! importRecordHolds (imported, name))
+                names.push_back (std::move (name));
+    }
 
     std::vector<PresetEntry> entries;
     entries.reserve (names.size());
