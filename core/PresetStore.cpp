@@ -908,7 +908,8 @@ juce::StringArray readImportRecord (const juce::File& root)
     // record of the store's and counts as empty, as does every line that names no user preset.
     juce::StringArray record;
     juce::MemoryBlock data;
-    if (root == juce::File() || ! readCappedRegularFile (root.getChildFile (importRecordFileName), maxImportRecordBytes, data))
+    if (root == juce::File() || ! readCappedRegularFile (root.getChildFile (importRecordFileName), maxImportRecordBytes, data)
+        || data.isEmpty())
         return record;
 
     const auto* text = static_cast<const char*> (data.getData());
