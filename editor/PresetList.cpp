@@ -85,7 +85,8 @@ void collectInTree (const juce::File& folder, const juce::File& base, std::vecto
         if (entry.isDirectory())
             collectInTree (file, base, names, foldersAbove);
         else if (file.getFileName().matchesWildcard ("*.mor", ignoreCase))
-            names.push_back (relativePresetPath (file, base));
+            if (auto name = relativePresetPath (file, base); presetNameLeadsTo (name, base, file))
+                names.push_back (std::move (name));
     }
 
     foldersAbove.pop_back();
@@ -117,8 +118,17 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
 {
     std::vector<juce::String> names;
     collectPresetNames (root, root, names);
+
+    // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
+    const auto imported = readImportRecord (root);
     for (const auto& folder : legacyFolders)
-        collectPresetNames (folder, folder, names);
+    {
+        std::vector<juce::String> legacyNames;
+        collectPresetNames (folder, folder, legacyNames);
+        for (auto& name : legacyNames)
+            if (! importRecordHolds (imported, name))
+                names.push_back (std::move (name));
+    }
 
     std::vector<PresetEntry> entries;
     entries.reserve (names.size());

@@ -38,7 +38,8 @@ bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 // everything from the last ".mor" on removed.
 juce::String relativePresetPath (const juce::File& file, const juce::File& base);
 
-// Appends the relative path form (against base) of every "*.mor" file in the tree under folder.
+// Appends the relative path form (against base) of every "*.mor" file in the tree under folder
+// whose form leads back to that file: "a.mor.mor" or "Trail .mor" would name another file.
 // Symbolic links are followed, except a link back to a folder that is already being searched
 // further up, so a link loop cannot make the scan run forever.
 void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names);
