@@ -649,8 +649,8 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
     if (isDotName (text))
         return {};
 
-    if (text.length() > 64)
-        text = dropTrailingDotsAndSpaces (text.substring (0, 64).trim());
+    if (text.length() > maxNameLength)
+        text = dropTrailingDotsAndSpaces (text.substring (0, maxNameLength).trim());
     if (isDotName (text))
         return {};
 

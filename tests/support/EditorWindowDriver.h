@@ -82,6 +82,7 @@ public:
             return found != nullptr && found->titleLabel.getText() == title && found->isShowing();
         });
         runMessageLoopFor (300); // the opening fade
+        found = dynamic_cast<Content*> (topDialog()); // the one found may have gone meanwhile
         return found != nullptr && found->titleLabel.getText() == title ? found : nullptr;
     }
 
