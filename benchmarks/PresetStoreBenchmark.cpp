@@ -33,4 +33,20 @@ void loadFactoryPreset (benchmark::State& state)
         benchmark::DoNotOptimize (store.loadPresetFile (file));
 }
 BENCHMARK (loadFactoryPreset)->Unit (benchmark::kMicrosecond);
+
+// Saving over an existing user preset: serialise, write the temporary file, check its size,
+// move it over the old one, as a confirmed overwrite in the editor does.
+void overwriteUserPreset (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    CindervaleVYXAudioProcessor processor;
+    auto& store = *processor.presetStore;
+    juce::String savedName;
+    juce::File savedFile;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (store.saveUserPreset ("Bench", savedName, savedFile).code);
+    savedFile.deleteFile();
+}
+BENCHMARK (overwriteUserPreset)->Unit (benchmark::kMicrosecond);
 } // namespace

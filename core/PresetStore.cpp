@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <set>
 
 std::atomic<bool> PresetStore::baseFactoryPresetsInstalled { false };
@@ -17,6 +16,7 @@ std::atomic<bool> PresetStore::factoryPresetSyncFailed { false };
 namespace
 {
 const char* const markerFileName = ".Morvane-shipped-presets-v1.txt";
+const char* const importRecordFileName = ".Morvane-imported-presets-v1.txt";
 const char* const presetExtension = ".mor";
 
 // Display names of the factory presets, in the order the store lists them.
@@ -55,6 +55,26 @@ bool escapesFolders (const juce::String& text)
     return text.contains ("..") || text.containsChar (':');
 }
 
+// The child at a relative path, built literally: getChildFile reads a leading '~' as a home
+// folder, and "~draft" is as good a preset name as any. Empty when the path would leave the folder.
+juce::File childInside (const juce::File& folder, const juce::String& relativePath)
+{
+    if (folder == juce::File() || relativePath.isEmpty() || escapesFolders (relativePath))
+        return {};
+
+    const juce::File child (folder.getFullPathName() + juce::File::getSeparatorString() + relativePath);
+    return child.isAChildOf (folder) ? child : juce::File();
+}
+
+// A preset name as both resolvers read it: trimmed, '/' separators, without the extension and
+// leading slashes; empty when unusable. Loading and deleting must agree on the file a name means.
+juce::String presetRelativePath (const juce::String& name)
+{
+    auto text = name.trim().replaceCharacter ('\\', '/');
+    text = withoutLeadingSlashes (withoutPresetExtension (text).trim());
+    return escapesFolders (text) ? juce::String() : text;
+}
+
 bool ensureFolder (const juce::File& folder)
 {
     return folder.isDirectory() || (folder.createDirectory().wasOk() && folder.isDirectory());
@@ -84,28 +104,27 @@ enum class TemporaryWrite
 
 // Writes through a temporary file that then replaces the target, so the target is never
 // left half written; the temporary file goes away with its TemporaryFile on every path.
-TemporaryWrite writeReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
-                               const std::function<bool (juce::OutputStream&)>& write)
+TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
+                                    const void* data, size_t size)
 {
     juce::TemporaryFile temporary (target, temporaryFileBeside (target, hiddenTemporary));
     {
         juce::FileOutputStream out (temporary.getFile(), (size_t) bufferSize);
         if (! out.openedOk())
             return TemporaryWrite::openFailed;
-        if (! write (out))
+        if (! out.write (data, size))
             return TemporaryWrite::writeFailed;
         out.flush();
         if (! out.getStatus().wasOk())
             return TemporaryWrite::writeFailed;
     }
-    return temporary.overwriteTargetFileWithTemporary() ? TemporaryWrite::ok : TemporaryWrite::replaceFailed;
-}
 
-TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
-                                    const void* data, size_t size)
-{
-    return writeReplacing (target, hiddenTemporary, bufferSize,
-                           [data, size] (juce::OutputStream& out) { return out.write (data, size); });
+    // The stream reports no write that the system cut short (a full disk, a file-size limit):
+    // only the size of the closed file tells, and a cut file must never replace a whole one.
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return TemporaryWrite::writeFailed;
+
+    return temporary.overwriteTargetFileWithTemporary() ? TemporaryWrite::ok : TemporaryWrite::replaceFailed;
 }
 
 // The embedded data of a factory file: by its resource name, else by its source file name.
@@ -164,6 +183,53 @@ juce::StringArray readShippedList (const juce::File& marker)
     if (readCappedRegularFile (marker, maxPresetFileBytes, data))
         lines.addLines (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
     return lines;
+}
+
+// Room for tens of thousands of presets; a larger record is not one the store wrote.
+constexpr juce::int64 maxImportRecordBytes = 1024 * 1024;
+
+// Two instances of one process may update the record at once; each update reads it anew.
+juce::CriticalSection importRecordLock;
+
+bool isImportRecordLine (const juce::String& line)
+{
+    return line.startsWith ("User/") && line.endsWithIgnoreCase (presetExtension) && ! escapesFolders (line)
+           && normaliseRelativePresetPath (line) == line;
+}
+
+// Adds the relative paths ("User/Old.mor") to the record; true when they are all in it afterwards.
+bool addToImportRecord (const juce::File& root, const juce::StringArray& paths)
+{
+    const juce::ScopedLock lock (importRecordLock);
+    auto record = readImportRecord (root);
+    const auto known = record.size();
+    for (const auto& path : paths)
+        if (! importRecordHolds (record, withoutPresetExtension (path)))
+            record.add (path);
+    if (record.size() == known)
+        return true;
+
+    const auto text = record.joinIntoString ("\n") + "\n";
+    return (juce::int64) text.getNumBytesAsUTF8() <= maxImportRecordBytes
+           && writeFileReplacing (root.getChildFile (importRecordFileName), text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// Copies through the store's checked write: a copy cut short must never pass for a preset.
+bool copyPresetFile (const juce::File& source, const juce::File& destination)
+{
+    juce::MemoryBlock data;
+    return readCappedRegularFile (source, maxPresetFileBytes, data)
+           && writeFileReplacing (destination, data.getData(), data.getSize());
+}
+
+// The file that a save through this path replaces. A preset kept elsewhere through a per-file
+// link in the User folder keeps its link: the new content goes to the file the link leads to.
+juce::File fileBehindLinks (const juce::File& file)
+{
+    auto target = file;
+    for (int hops = 0; hops < 40 && target.isSymbolicLink(); ++hops)
+        target = target.getLinkedTarget();
+    return ! target.isSymbolicLink() && PlatformFiles::isRegularFile (target) ? target : file;
 }
 
 // Folders below the earlier versions' User folder may be reached through links, and links
@@ -303,20 +369,28 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
     juce::Array<juce::File> sources;
     collectLegacyPresetFiles (legacyUserFolder, 0, seenFolders, seenFiles, sources);
 
+    // A preset imported once is never imported again, so one that the user deleted since stays
+    // gone; the earlier version's files are never touched, as that version may still be in use.
+    const auto root = userFolder.getParentDirectory();
+    const auto record = readImportRecord (root);
+    juce::StringArray handled;
     for (const auto& source : sources)
     {
         const auto relativePath = source.getRelativePathFrom (legacyUserFolder).replaceCharacter ('\\', '/');
         if (relativePath.isEmpty() || escapesFolders (relativePath))
             continue;
 
-        // A name such as "~x.mor" reads as a home folder: every copy must stay in the user folder.
-        const auto destination = userFolder.getChildFile (relativePath);
-        if (! destination.isAChildOf (userFolder) || destination.existsAsFile())
+        const auto recordPath = "User/" + relativePath;
+        if (importRecordHolds (record, withoutPresetExtension (recordPath)))
             continue;
 
-        if (ensureFolder (destination.getParentDirectory()))
-            source.copyFileTo (destination);
+        // A preset of the user's own under that name stays, and counts as the imported one.
+        const auto destination = childInside (userFolder, relativePath);
+        if (destination != juce::File() && (destination.existsAsFile() || copyPresetFile (source, destination)))
+            handled.add (recordPath);
     }
+
+    addToImportRecord (root, handled);
 }
 
 bool PresetStore::installBaseFactoryPresets()
@@ -474,49 +548,42 @@ juce::File PresetStore::resolvePresetFile (const juce::String& name) const
     if (rootFolder == juce::File())
         return {};
 
-    auto text = name.trim().replaceCharacter ('\\', '/');
+    const auto text = presetRelativePath (name);
     if (text.isEmpty())
         return {};
 
-    text = withoutLeadingSlashes (withoutPresetExtension (text).trim());
-    if (escapesFolders (text))
-        return {};
-
-    // A name beginning with '~' reads as a home folder: every candidate must stay in its folder.
     const auto fileName = text + presetExtension;
     const auto existingInside = [&fileName] (const juce::File& folder)
     {
-        const auto file = folder.getChildFile (fileName);
-        return file.isAChildOf (folder) && file.existsAsFile() ? file : juce::File();
+        const auto file = childInside (folder, fileName);
+        return file.existsAsFile() ? file : juce::File();
     };
 
     if (! text.containsChar ('/'))
     {
-        const auto userFolder = rootFolder.getChildFile ("User");
-        if (const auto inUser = existingInside (userFolder); inUser != juce::File())
+        if (const auto inUser = existingInside (rootFolder.getChildFile ("User")); inUser != juce::File())
             return inUser;
 
-        const auto atRoot = rootFolder.getChildFile (fileName);
-        const bool atRootInside = atRoot.isAChildOf (rootFolder);
+        const auto atRoot = childInside (rootFolder, fileName);
         if (atRoot.existsAsFile())
-            return atRootInside ? atRoot : juce::File();
+            return atRoot;
 
+        // An imported preset lives on in the User folder only, or not at all once deleted.
+        const bool imported = importRecordHolds (readImportRecord (rootFolder), "User/" + text);
         for (const auto& legacyFolder : findLegacyPresetFolders())
         {
-            const auto inLegacyUser = legacyFolder.getChildFile ("User").getChildFile (fileName);
-            if (inLegacyUser.existsAsFile() && inLegacyUser.isAChildOf (legacyFolder))
+            if (const auto inLegacyUser = existingInside (legacyFolder.getChildFile ("User"));
+                inLegacyUser != juce::File() && ! imported)
                 return inLegacyUser;
             if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
                 return inLegacy;
         }
 
-        return atRootInside ? atRoot : juce::File();
+        return atRoot;
     }
 
-    const auto inRoot = rootFolder.getChildFile (fileName);
-    if (! inRoot.isAChildOf (rootFolder))
-        return {};
-    if (inRoot.existsAsFile())
+    const auto inRoot = childInside (rootFolder, fileName);
+    if (inRoot == juce::File() || inRoot.existsAsFile() || importRecordHolds (readImportRecord (rootFolder), text))
         return inRoot;
 
     for (const auto& legacyFolder : findLegacyPresetFolders())
@@ -531,19 +598,11 @@ juce::File PresetStore::resolvePresetPath (const juce::String& name) const
     if (rootFolder == juce::File())
         return {};
 
-    auto text = name.trim();
-    if (text.isEmpty())
-        return {};
-
-    text = withoutLeadingSlashes (withoutPresetExtension (text).replaceCharacter ('\\', '/'));
-    if (escapesFolders (text))
-        return {};
-
+    const auto text = presetRelativePath (name);
     if (! text.startsWithIgnoreCase ("Factory/") && ! text.startsWithIgnoreCase ("User/"))
         return {};
 
-    const auto file = rootFolder.getChildFile (text + presetExtension);
-    return file.isAChildOf (rootFolder) ? file : juce::File();
+    return childInside (rootFolder, text + presetExtension);
 }
 
 bool PresetStore::loadPresetFile (const juce::File& file)
@@ -651,6 +710,11 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
 
     if (text.length() > maxNameLength)
         text = dropTrailingDotsAndSpaces (text.substring (0, maxNameLength).trim());
+
+    // The resolvers read a trailing ".mor" as the extension, so a name ending in it would save
+    // a file that the name then misses: "x.mor.mor" saves as "x".
+    while (text.endsWithIgnoreCase (presetExtension))
+        text = dropTrailingDotsAndSpaces (text.dropLastCharacters (4));
     if (isDotName (text))
         return {};
 
@@ -670,9 +734,7 @@ juce::File PresetStore::userPresetFile (const juce::String& name) const
     if (cleaned.isEmpty() || rootFolder == juce::File())
         return {};
 
-    const auto userFolder = rootFolder.getChildFile ("User");
-    const auto file = userFolder.getChildFile (cleaned + presetExtension);
-    return file.isAChildOf (userFolder) ? file : juce::File();
+    return childInside (rootFolder.getChildFile ("User"), cleaned + presetExtension);
 }
 
 PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile)
@@ -700,8 +762,9 @@ PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String
     return {};
 }
 
-PresetResult PresetStore::writePresetFile (const juce::File& file)
+PresetResult PresetStore::writePresetFile (const juce::File& linkOrFile)
 {
+    const auto file = fileBehindLinks (linkOrFile);
     if (auto prepared = preparePresetTarget (file); prepared.code != 0)
         return prepared;
 
@@ -712,11 +775,10 @@ PresetResult PresetStore::writePresetFile (const juce::File& file)
     if (xml == nullptr)
         return { 7, "Could not serialise preset state." };
 
-    const auto written = writeReplacing (file, false, 32768, [&xml] (juce::OutputStream& out)
-    {
-        xml->writeTo (out, juce::XmlElement::TextFormat());
-        return true;
-    });
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, juce::XmlElement::TextFormat());
+
+    const auto written = writeBytesReplacing (file, false, 32768, text.getData(), text.getDataSize());
 
     switch (written)
     {
@@ -749,10 +811,28 @@ bool PresetStore::deleteUserPreset (const juce::String& name) const
         return false;
 
     const auto file = resolvePresetPath (name);
-    if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")) || ! file.existsAsFile())
+    if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")))
         return false;
 
-    return file.deleteFile();
+    // A preset that an earlier version also holds is remembered as gone before it goes, or it
+    // would be listed from there and imported again; those files themselves are never touched.
+    const auto text = presetRelativePath (name);
+    const auto inEarlierVersion = [&] (const juce::File& legacyFolder)
+    { return PlatformFiles::isRegularFile (childInside (legacyFolder, text + presetExtension)); };
+    const auto legacyFolders = findLegacyPresetFolders();
+    bool recordedNow = false;
+    if (std::any_of (legacyFolders.begin(), legacyFolders.end(), inEarlierVersion)
+        && ! importRecordHolds (readImportRecord (rootFolder), text))
+    {
+        if (! addToImportRecord (rootFolder, juce::StringArray (text + presetExtension)))
+            return false;
+        recordedNow = true;
+    }
+
+    // A link goes, never the file it leads to.
+    if (file.existsAsFile())
+        return file.deleteFile();
+    return recordedNow;
 }
 
 //==============================================================================
@@ -810,8 +890,41 @@ void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree
         collectParamNodes (child, list);
 }
 
+bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file)
+{
+    const auto text = presetRelativePath (name);
+    return text.isNotEmpty() && childInside (base, text + presetExtension) == file;
+}
+
 juce::File PresetStore::findExistingPresetFile (const juce::String& name) const
 {
     const auto file = resolvePresetFile (name);
     return file != juce::File() && file.existsAsFile() ? file : juce::File();
+}
+
+juce::StringArray readImportRecord (const juce::File& root)
+{
+    // Read like the marker: anything but a regular file of plain UTF-8 text within its cap is no
+    // record of the store's and counts as empty, as does every line that names no user preset.
+    juce::StringArray record;
+    juce::MemoryBlock data;
+    if (root == juce::File() || ! readCappedRegularFile (root.getChildFile (importRecordFileName), maxImportRecordBytes, data)
+        || data.isEmpty())
+        return record;
+
+    const auto* text = static_cast<const char*> (data.getData());
+    if (std::memchr (text, 0, data.getSize()) != nullptr || ! juce::CharPointer_UTF8::isValidString (text, (int) data.getSize()))
+        return record;
+
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (text, (int) data.getSize()));
+    for (const auto& line : lines)
+        if (isImportRecordLine (line) && ! importRecordHolds (record, withoutPresetExtension (line)))
+            record.add (line);
+    return record;
+}
+
+bool importRecordHolds (const juce::StringArray& record, const juce::String& presetName)
+{
+    return record.contains (presetName + presetExtension, ! juce::File::areFileNamesCaseSensitive());
 }

@@ -42,7 +42,8 @@ public:
     // Existing preset folders of earlier versions, without duplicates and without the root.
     juce::Array<juce::File> findLegacyPresetFolders() const;
 
-    // Copies the ".mor" files under legacyUserFolder that userFolder lacks; never overwrites.
+    // Copies the ".mor" files under legacyUserFolder that userFolder lacks and that the import
+    // record (beside userFolder) does not hold, then records them; never overwrites.
     static void importLegacyUserPresets (const juce::File& legacyUserFolder, const juce::File& userFolder);
 
     // The first call in the process rewrites "Default.mor" and adds missing factory files;
@@ -83,16 +84,19 @@ public:
     static juce::String sanitisePresetName (const juce::String& name);
     static constexpr int maxNameLength = 64;
 
+    // The file "User/" + the cleaned name, inside the User folder; empty when unusable.
     juce::File userPresetFile (const juce::String& name) const;
 
     // Saves the current parameters as "User/" + the cleaned name, replacing an existing file.
     // Both out-parameters are emptied first and filled only on success.
     PresetResult saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile);
 
+    // A per-file link keeps pointing at the preset: the file behind it is replaced.
     PresetResult writePresetFile (const juce::File& file);
     static PresetResult preparePresetTarget (const juce::File& file);
 
-    // Only files inside the "User" folder can be deleted.
+    // Only files inside the "User" folder can be deleted; a link goes, not its target. A preset
+    // that an earlier version's folder also holds is recorded first, so it stays deleted.
     bool deleteUserPreset (const juce::String& name) const;
 
     //==============================================================================
@@ -122,6 +126,18 @@ juce::String normaliseRelativePresetPath (const juce::String& path);
 
 // A normalised path that may name a factory file: "Folder/name", never below "User/".
 bool isValidFactoryPath (const juce::String& path);
+
+// True when the resolvers read the name, taken relative to base, as exactly this file: a listed
+// preset must load, and delete, the file it was listed from.
+bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file);
+
+// The user presets of earlier versions that were imported, and that stay deleted once deleted,
+// as relative paths ("User/Old.mor"). Empty when the record is missing or is not one the store
+// wrote (not a regular file, too large, not text); lines that name no user preset are left out.
+juce::StringArray readImportRecord (const juce::File& root);
+
+// True when the record holds the preset of this name ("User/Old").
+bool importRecordHolds (const juce::StringArray& record, const juce::String& presetName);
 
 // True when the file holds exactly these bytes.
 bool fileContentEquals (const juce::File& file, const void* data, size_t size);

@@ -132,6 +132,8 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
     const auto prefix = folder == base ? std::string()
                                        : folder.getRelativePathFrom (base).replaceCharacter ('\\', '/').toStdString() + "/";
 
+    const auto basePath = base.getFullPathName() + juce::File::getSeparatorString();
+
     std::deque<PendingFolder> pending;
     pending.push_back ({ start, prefix, { startResolved } });
     size_t entriesSeen = 0;
@@ -167,8 +169,13 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
                 continue;
             }
 
+            // Only a name that leads back to its own file is listed: "a.mor.mor" or "Trail .mor"
+            // would name another file. A name carrying bytes that are not UTF-8 is compared in
+            // the same carried form on both sides.
             if (std::string stem; presetStem (name, ignoreCase, stem))
-                names.push_back (presetNameFromBytes (current.relative + stem));
+                if (auto listed = presetNameFromBytes (current.relative + stem);
+                    presetNameLeadsTo (listed, base, juce::File (basePath + presetNameFromBytes (current.relative + name))))
+                    names.push_back (std::move (listed));
         }
     }
 }
@@ -189,8 +196,17 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
 {
     std::vector<juce::String> names;
     collectPresetNames (root, root, names);
+
+    // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
+    const auto imported = readImportRecord (root);
     for (const auto& folder : legacyFolders)
-        collectPresetNames (folder, folder, names);
+    {
+        std::vector<juce::String> legacyNames;
+        collectPresetNames (folder, folder, legacyNames);
+        for (auto& name : legacyNames)
+            if (! importRecordHolds (imported, name))
+                names.push_back (std::move (name));
+    }
 
     std::vector<PresetEntry> entries;
     entries.reserve (names.size());

@@ -5,6 +5,7 @@
 #include "support/EditorInternals.h"
 #include "support/EditorMenus.h"
 #include "support/EditorWindowDriver.h"
+#include "support/FactoryPresetTable.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFiles.h"
 #include "support/Screenshots.h"
@@ -126,6 +127,118 @@ TEST_F (EditorFlows, LoadSaveOverwriteAndDeleteKeepTheFilesOnDiskInStep)
     ASSERT_TRUE (window.waitUntilNoDialog());
     EXPECT_FALSE (userPreset ("Mine").exists());
     EXPECT_EQ (liveName(), "Factory/Default");
+}
+
+// Names that file managers and sync tools give preset files, through the window: the entry
+// chosen loads its own file, a save asks before it replaces the file it then writes, and a
+// delete removes the file that was loaded, never another.
+TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
+{
+    const auto user = vyxtest::presetsRoot().getChildFile ("User");
+    const auto file = [&user] (const char* name) { return vyxtest::literalChild (user, name); };
+    const std::pair<const char*, int> files[] = { { "~x.mor", 10 }, { "a.mor", 20 }, { "a.mor.mor", 30 }, { "Trail .mor", 40 } };
+    for (const auto& [name, tube] : files)
+        vyxtest::writeText (file (name), vyxtest::presetTextWithTubeMix (tube));
+    const auto untouched = vyxtest::bytesOf (file ("a.mor.mor"));
+    // A preset kept on another drive through a link of its own.
+    const auto elsewhere = vyxtest::presetsRoot().getSiblingFile ("Other Drive").getChildFile ("Kept.mor");
+    vyxtest::writeText (elsewhere, vyxtest::presetTextWithTubeMix (50));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (file ("Linked.mor"), true));
+
+    std::vector<PresetEntry> entries;
+    bool scanned = false;
+    rescanPresetList (processor.presetStore.get(), entries, scanned);
+    juce::StringArray listed;
+    for (const auto& entry : entries)
+        if (entry.path.startsWith ("User/"))
+            listed.add (entry.path);
+    EXPECT_EQ (listed, (juce::StringArray { "User/~x", "User/a", "User/Linked" }));
+
+    struct Case
+    {
+        const char* entry; // nullptr: not listed
+        int tube;          // what the entry's file holds
+        const char* typed;
+        bool asks;         // "Overwrite Preset" comes up
+        const char* saves; // the file written, then deleted
+    };
+    const Case cases[] = {
+        { "User/~x", 10, "~x", true, "~x.mor" },
+        { "User/a", 20, "a.mor.mor", true, "a.mor" },
+        { nullptr, 0, "Trail ", false, "Trail.mor" },
+        { "User/Linked", 50, "Linked", true, "Linked.mor" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.saves);
+        if (c.entry != nullptr)
+        {
+            window.get().loadPreset (c.entry);
+            EXPECT_EQ (liveName(), c.entry);
+            EXPECT_EQ (value (ParamIDs::tubeMix), (float) c.tube);
+        }
+
+        set (ParamIDs::tubeMix, 77.0f);
+        saveAs (c.typed, c.asks);
+        EXPECT_TRUE (file (c.saves).loadFileAsString().contains ("\"77")) << c.saves;
+        EXPECT_EQ (liveName(), "User/" + file (c.saves).getFileNameWithoutExtension());
+        if (juce::String (c.saves) == "Linked.mor")
+        {
+            EXPECT_TRUE (file (c.saves).isSymbolicLink());
+        }
+
+        window.get().confirmDeleteCurrentPreset();
+        ASSERT_NE (window.waitForDialog ("Delete Preset"), nullptr);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (window.waitUntilNoDialog());
+        EXPECT_FALSE (file (c.saves).exists());
+        EXPECT_EQ (liveName(), "Factory/Default");
+    }
+    EXPECT_EQ (vyxtest::bytesOf (file ("a.mor.mor")), untouched);
+    EXPECT_TRUE (file ("Trail .mor").existsAsFile());
+    EXPECT_TRUE (vyxtest::bytesOf (elsewhere).toString().contains ("\"77")) << "the linked preset keeps the overwrite";
+}
+
+// A preset imported from the earlier version's folders and deleted through the window is gone
+// from the list and from every later instance; the earlier version's file stays as it was.
+TEST (EditorFlowsOfImports, ADeletedImportedPresetStaysGone)
+{
+    const auto legacy = vyxtest::presetsRoot().getParentDirectory().getSiblingFile ("Morvane VYX").getChildFile ("Presets/User/Old.mor");
+    vyxtest::writeText (legacy, vyxtest::presetTextWithTubeMix (10));
+    const auto legacyBytes = vyxtest::bytesOf (legacy);
+
+    const auto listed = [] (CindervaleVYXAudioProcessor& processor)
+    {
+        std::vector<PresetEntry> entries;
+        bool scanned = false;
+        rescanPresetList (processor.presetStore.get(), entries, scanned);
+        return std::any_of (entries.begin(), entries.end(), [] (const PresetEntry& e) { return e.path == "User/Old"; });
+    };
+
+    {
+        CindervaleVYXAudioProcessor processor;
+        vyxtest::EditorWindowDriver window { processor };
+        ASSERT_TRUE (listed (processor));
+        window.get().loadPreset ("User/Old");
+        EXPECT_EQ (processor.getSlotPresetName (0), "User/Old");
+
+        window.get().confirmDeleteCurrentPreset();
+        ASSERT_NE (window.waitForDialog ("Delete Preset"), nullptr);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (window.waitUntilNoDialog());
+        EXPECT_EQ (processor.getSlotPresetName (0), "Factory/Default");
+        EXPECT_FALSE (listed (processor));
+
+        window.get().loadPreset ("User/Old");
+        ASSERT_NE (window.waitForDialog ("Preset not loaded"), nullptr);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (window.waitUntilNoDialog());
+    }
+
+    CindervaleVYXAudioProcessor later;
+    vyxtest::EditorWindowDriver laterWindow { later };
+    EXPECT_FALSE (listed (later));
+    EXPECT_EQ (vyxtest::bytesOf (legacy), legacyBytes);
 }
 
 // Every message dialog of the flows, with what each leaves as it was.

@@ -179,4 +179,45 @@ TEST (HostilePresetFolders, UnreadableMarkerCountsAsEmpty)
         withdrawn.deleteFile();
     }
 }
+
+// The record of imported presets is read like the marker: one that cannot be what the store
+// wrote counts as empty, so the earlier version's preset is imported, and the record is
+// written anew as a plain file.
+TEST (HostilePresetFolders, UnreadableImportRecordCountsAsEmpty)
+{
+    const auto legacy = legacyUserFolder();
+    const auto record = presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt");
+    const auto imported = presetsRoot().getChildFile ("User/Old.mor");
+    RemovedAfterwards cleanup { { legacy.getParentDirectory().getParentDirectory(), presetsRoot().getChildFile ("User"), record } };
+    writeText (legacy.getChildFile ("Old.mor"), "old");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> makeRecord;
+    };
+    const Case cases[] = {
+        { "larger than its cap", [&] { writeText (record, "User/Old.mor\n" + juce::String::repeatedString ("\n", 1100 * 1024)); } },
+        { "a link to an endless device", [&] { makeLink (record, "/dev/zero"); } },
+        { "a pipe", [&] { makePipe (record); } },
+        { "not text", [&] { record.replaceWithData ("User/Old.mor\n\0\xff\n", 16); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presetsRoot().createDirectory();
+        record.deleteFile();
+        imported.deleteFile();
+        c.makeRecord();
+
+        const auto processor = constructProcessor();
+        ASSERT_NE (processor, nullptr);
+
+        EXPECT_EQ (bytesOf (imported), bytesOf (juce::String ("old")));
+        struct stat info {};
+        ASSERT_TRUE (lstat (record.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode));
+        EXPECT_EQ (bytesOf (record), bytesOf (juce::String ("User/Old.mor\n")));
+    }
+}
 } // namespace

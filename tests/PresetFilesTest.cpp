@@ -1,13 +1,20 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/PresetStore.h"
+#include "editor/PresetList.h"
 #include "support/FactoryPresetTable.h"
 #include "support/PresetFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <map>
 #include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -125,14 +132,114 @@ TEST_F (PresetFiles, BothResolversRefuseNamesThatLeaveTheirFolders)
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
     workingFolder.setAsCurrentWorkingDirectory();
 
-    for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "~x", "~root/x", "~x/y", "User/../../x" })
+    for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "User/../../x" })
     {
         EXPECT_EQ (store.resolvePresetFile (name), juce::File()) << name;
         EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
     }
-    EXPECT_EQ (store.userPresetFile ("~x"), juce::File());
+
+    // A leading '~' is part of the name, read inside the folder like any other character.
+    EXPECT_EQ (store.resolvePresetFile ("~x"), literalChild (root, "~x.mor"));
+    EXPECT_EQ (store.resolvePresetFile ("~root/x"), literalChild (root, "~root/x.mor"));
+    EXPECT_EQ (store.resolvePresetPath ("~x/y"), juce::File());
+    EXPECT_EQ (store.resolvePresetPath ("User/~x"), literalChild (userFolder, "~x.mor"));
+    EXPECT_EQ (store.userPresetFile ("~x"), literalChild (userFolder, "~x.mor"));
 
     previousWorkingFolder.setAsCurrentWorkingDirectory();
+}
+
+// Names that file managers, sync tools and copies from other machines give preset files.
+// Every listed entry loads and deletes the file it was listed from, or is not listed; a typed
+// name saves a file that its saved name then resolves to.
+TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
+{
+    struct Case
+    {
+        const char* file;     // in the User folder, holding a tubeMix of its own
+        const char* listedAs; // nullptr: not listed
+        const char* typed;    // typed into the save dialog
+        const char* saves;    // the file that save writes, in the User folder
+        bool linked = false;  // a link to a file kept elsewhere
+    };
+    const Case cases[] = {
+        { "~x.mor", "User/~x", "~x", "~x.mor" },
+        { "a.mor", "User/a", "a.mor.mor", "a.mor" },
+        { "a.mor.mor", nullptr, "a.mor .mor", "a.mor" },
+        { "Trail .mor", nullptr, "Trail ", "Trail.mor" },
+        { "Linked.mor", "User/Linked", "Linked", "Linked.mor", true },
+    };
+
+    const auto fileOf = [this] (const char* name) { return literalChild (userFolder, name); };
+    const auto elsewhere = root.getSiblingFile ("Other Drive").getChildFile ("Kept.mor");
+    const auto contents = [this]
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& path : listTree (userFolder))
+            files[path] = bytesOf (literalChild (userFolder, path));
+        return files;
+    };
+    const auto writeAll = [&]
+    {
+        userFolder.deleteRecursively();
+        for (int i = 0; i < (int) std::size (cases); ++i)
+        {
+            const auto text = presetTextWithTubeMix (10 * (i + 1));
+            if (! cases[i].linked)
+                writeText (fileOf (cases[i].file), text);
+            else if (writeText (elsewhere, text); ! elsewhere.createSymbolicLink (fileOf (cases[i].file), true))
+                FAIL() << "no link";
+        }
+    };
+
+    writeAll();
+    juce::StringArray listedUser;
+    for (const auto& entry : scanPresetEntries (root, {}))
+        if (entry.path.startsWith ("User/"))
+            listedUser.add (entry.path);
+    EXPECT_EQ (listedUser, (juce::StringArray { "User/~x", "User/a", "User/Linked" }));
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.file);
+        writeAll();
+        const auto before = contents();
+
+        if (c.listedAs != nullptr)
+        {
+            EXPECT_EQ (store.resolvePresetFile (c.listedAs), fileOf (c.file));
+            ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (c.listedAs)));
+            EXPECT_EQ (plainValue ("tubeMix"), 10.0f * (float) (i + 1));
+        }
+
+        // The editor asks before a save replaces an existing file: it must see the same file.
+        EXPECT_EQ (store.userPresetFile (c.typed), fileOf (c.saves));
+        setPlainValue ("tubeMix", 77.0f);
+        juce::String savedName;
+        juce::File savedFile;
+        ASSERT_EQ (store.saveUserPreset (c.typed, savedName, savedFile).code, 0);
+        EXPECT_EQ (savedFile, fileOf (c.saves));
+        EXPECT_EQ (store.resolvePresetFile (savedName), savedFile);
+        EXPECT_EQ (store.resolvePresetPath (savedName), savedFile);
+        auto expected = before;
+        expected[c.saves] = bytesOf (savedFile);
+        EXPECT_TRUE (contents() == expected) << "a save wrote another file than " << c.saves;
+        if (c.linked)
+        {
+            EXPECT_TRUE (savedFile.isSymbolicLink());
+            EXPECT_EQ (bytesOf (elsewhere), bytesOf (savedFile));
+        }
+
+        if (c.listedAs != nullptr)
+        {
+            writeAll();
+            ASSERT_TRUE (store.deleteUserPreset (c.listedAs));
+            expected = before;
+            expected.erase (c.file);
+            EXPECT_TRUE (contents() == expected) << "a delete removed another file than " << c.file;
+            EXPECT_TRUE (! c.linked || elsewhere.existsAsFile()) << "a delete removes a link, never its target";
+        }
+    }
 }
 
 //==============================================================================
@@ -328,6 +435,107 @@ TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
     EXPECT_EQ (result.code, 2);
     EXPECT_EQ (result.message, "Failed to create preset parent directory.");
     EXPECT_TRUE (userFolder.existsAsFile());
+}
+
+// Runs the call in a child process whose files cannot grow past limit bytes: a write beyond it
+// is cut short without a signal, as on a full disk. Gives what the call reports.
+std::string runWithFileSizeLimit (rlim_t limit, const std::function<std::string()>& call)
+{
+    int fds[2];
+    if (pipe (fds) != 0)
+        return "no pipe";
+
+    const auto child = fork();
+    if (child == 0)
+    {
+        close (fds[0]);
+        signal (SIGXFSZ, SIG_IGN);
+        const rlimit fileSize { limit, limit };
+        const auto report = setrlimit (RLIMIT_FSIZE, &fileSize) == 0 ? call() : "no limit";
+        const auto written = write (fds[1], report.data(), report.size());
+        _exit (written == (ssize_t) report.size() ? 0 : 1);
+    }
+
+    close (fds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
+        report.append (buffer, (size_t) n);
+    close (fds[0]);
+
+    int status = 0;
+    waitpid (child, &status, 0);
+    return child > 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0 ? report : "child failed";
+}
+
+// JUCE's stream reports no write cut short: each file the store writes must still be whole,
+// as it was, and no temporary file may be left beside it.
+TEST_F (PresetFiles, AWriteCutShortReplacesNothingAndSaysSo)
+{
+    const auto legacyUser = root.getParentDirectory().getSiblingFile ("Morvane VYX").getChildFile ("Presets/User");
+    const auto marker = root.getChildFile (".Morvane-shipped-presets-v1.txt");
+    const auto record = root.getChildFile (".Morvane-imported-presets-v1.txt");
+    const auto toText = [] (bool ok) { return std::string (ok ? "done" : "failed"); };
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;                       // must keep its bytes
+        std::function<void()> arrange;
+        std::function<std::string()> write;    // run under the limit
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a preset overwritten", userFolder.getChildFile ("Whole.mor"),
+          [&] { writeText (userFolder.getChildFile ("Whole.mor"), presetTextWithTubeMix (10)); },
+          [&] {
+              juce::String name;
+              juce::File file;
+              return std::to_string (store.saveUserPreset ("Whole", name, file).code);
+          },
+          "5" },
+        { "a factory preset", root.getChildFile ("Factory/Default.mor"),
+          [&] { writeText (root.getChildFile ("Factory/Default.mor"), presetTextWithTubeMix (20)); },
+          [&] { return toText (PresetStore::writeEmbeddedPreset ("Default.mor", root.getChildFile ("Factory/Default.mor"), true)); },
+          "failed" },
+        { "the marker", marker,
+          [&] {
+              PresetStore::writeEmbeddedPreset ("Default.mor", root.getChildFile ("Factory/Default.mor"), true);
+              writeText (marker, marker.loadFileAsString() + "Factory/Gone.mor\n");
+          },
+          [&] { return toText (PresetStore::syncFactoryPresets (root, PresetStore::getFactoryPresetTable()).markerWritten); },
+          "failed" },
+        { "the import record, before a delete", record,
+          [&] {
+              writeText (legacyUser.getChildFile ("Old.mor"), presetTextWithTubeMix (30));
+              writeText (userFolder.getChildFile ("Old.mor"), presetTextWithTubeMix (30));
+              juce::String earlier;
+              for (int i = 0; i < 8; ++i)
+                  earlier << "User/Earlier " << i << ".mor\n";
+              writeText (record, earlier);
+          },
+          [&] { return toText (store.deleteUserPreset ("User/Old")); },
+          "failed" },
+        { "an imported preset", userFolder.getChildFile ("New.mor"),
+          [&] { writeText (legacyUser.getChildFile ("New.mor"), presetTextWithTubeMix (40)); },
+          [&] {
+              PresetStore::importLegacyUserPresets (legacyUser, userFolder);
+              return toText (! importRecordHolds (readImportRecord (root), "User/New"));
+          },
+          "done" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.arrange();
+        const auto before = bytesOf (c.file);
+        const auto folderBefore = listTree (c.file.getParentDirectory());
+        EXPECT_EQ (runWithFileSizeLimit (100, c.write), c.expected);
+        EXPECT_EQ (bytesOf (c.file), before);
+        EXPECT_EQ (listTree (c.file.getParentDirectory()), folderBefore);
+    }
+    EXPECT_TRUE (userFolder.getChildFile ("Old.mor").existsAsFile()) << "a delete it could not remember";
 }
 
 TEST_F (PresetFiles, OnlyExistingUserPresetsCanBeDeleted)

@@ -1,5 +1,6 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/PresetStore.h"
+#include "editor/PresetList.h"
 #include "support/FactoryPresetTable.h"
 #include "support/PresetFiles.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -243,7 +245,8 @@ TEST (LegacyImport, CopiesMissingPresetsAtTheirRelativePathsAndNothingElse)
     blockWithFile (user.getChildFile ("Blocked"));
 
     // JUCE reads "~escape/..." as the home folder of a user "escape"; without such a user the
-    // path stays relative, so a copy would land in the working folder.
+    // path stays relative, so a copy would land in the working folder. Here '~' is only a
+    // character of the name.
     const auto workingFolder = home.getChildFile ("cwd");
     literalChild (workingFolder, "~escape").createDirectory();
     const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
@@ -256,7 +259,8 @@ TEST (LegacyImport, CopiesMissingPresetsAtTheirRelativePathsAndNothingElse)
     EXPECT_EQ (bytesOf (user.getChildFile ("Top.mor")), bytesOf (juce::String ("top")));
     EXPECT_EQ (bytesOf (user.getChildFile ("Drums/Kick.mor")), bytesOf (juce::String ("kick")));
     EXPECT_EQ (bytesOf (user.getChildFile ("Keep.mor")), bytesOf (juce::String ("user keep")));
-    EXPECT_EQ (listTree (user), (juce::StringArray { "Blocked", "Drums", "Drums/Kick.mor", "Keep.mor", "Top.mor" }));
+    EXPECT_EQ (listTree (user), (juce::StringArray { "Blocked", "Drums", "Drums/Kick.mor", "Keep.mor", "Top.mor",
+                                                     "~escape", "~escape.mor", "~escape/Inside.mor" }));
     EXPECT_EQ (listTree (workingFolder), juce::StringArray { "~escape" });
 }
 
@@ -278,5 +282,61 @@ TEST (LegacyImport, EarlierVersionsFoldersAreFoundOnceAndImportedOnConstruction)
     // A legacy folder that is the root itself, ignoring case, is not listed.
     const PresetStore other (processor.valueTreeState, "morvane vyx");
     EXPECT_EQ (other.findLegacyPresetFolders(), juce::Array<juce::File> { vyx });
+}
+
+// The earlier version may still be installed, so its files are never touched: what was
+// imported, and deleted since, is remembered beside the presets instead.
+TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
+{
+    const auto legacy = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Morvane/Morvane VYX/Presets");
+    writeText (legacy.getChildFile ("User/Old.mor"), presetTextWithTubeMix (10));
+    writeText (legacy.getChildFile ("User/Drums/Kick.mor"), presetTextWithTubeMix (20));
+    writeText (legacy.getChildFile ("User/Kept.mor"), presetTextWithTubeMix (30));
+    const auto legacyContents = [&legacy]
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& path : listTree (legacy))
+            files[path] = bytesOf (legacy.getChildFile (path));
+        return files;
+    };
+    const auto legacyBefore = legacyContents();
+
+    const auto listedUser = [] (const PresetStore& store)
+    {
+        juce::StringArray paths;
+        for (const auto& entry : scanPresetEntries (store.rootFolder, store.findLegacyPresetFolders()))
+            if (entry.path.startsWith ("User/"))
+                paths.add (entry.path);
+        return paths;
+    };
+    const juce::StringArray gone { "User/Old", "Old", "User/Drums/Kick", "User/Late" };
+
+    {
+        CindervaleVYXAudioProcessor first;
+        const auto& store = *first.presetStore;
+        EXPECT_EQ (listedUser (store), (juce::StringArray { "User/Drums/Kick", "User/Kept", "User/Old" }));
+
+        // One that the earlier version gained after the import is only there to be listed.
+        writeText (legacy.getChildFile ("User/Late.mor"), presetTextWithTubeMix (40));
+        EXPECT_EQ (store.findExistingPresetFile ("User/Late"), legacy.getChildFile ("User/Late.mor"));
+
+        for (const auto* name : { "User/Old", "User/Drums/Kick", "User/Late" })
+            EXPECT_TRUE (store.deleteUserPreset (name)) << name;
+        EXPECT_EQ (listedUser (store), juce::StringArray { "User/Kept" });
+        for (const auto& name : gone)
+            EXPECT_EQ (store.findExistingPresetFile (name), juce::File()) << name;
+    }
+
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        CindervaleVYXAudioProcessor later;
+        EXPECT_EQ (listedUser (*later.presetStore), juce::StringArray { "User/Kept" });
+        for (const auto& name : gone)
+            EXPECT_EQ (later.presetStore->findExistingPresetFile (name), juce::File()) << name;
+    }
+
+    auto expectedLegacy = legacyBefore;
+    expectedLegacy["User/Late.mor"] = bytesOf (presetTextWithTubeMix (40));
+    EXPECT_TRUE (legacyContents() == expectedLegacy) << "the earlier version's folder changed";
 }
 } // namespace

@@ -53,12 +53,13 @@ TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
 
     const auto entries = scanPresetEntries (root, { legacy });
     auto paths = pathsOf (entries);
-    // bass and Bass compare equal, so their order is open; both are kept.
-    ASSERT_EQ (paths.size(), 10) << paths.joinIntoString (" | ");
-    EXPECT_TRUE (paths[4] == "User/bass" || paths[5] == "User/bass");
-    EXPECT_TRUE (paths[4] == "User/Bass" || paths[5] == "User/Bass");
-    paths.removeRange (4, 2);
-    EXPECT_EQ (paths, juce::StringArray ({ "Factory/Bass Huge", "Factory/Default", "Loose", "User/a.mor",
+    // bass and Bass compare equal, so their order is open; both are kept. "a.mor.mor" is not
+    // listed: its form "User/a.mor" names the file "User/a.mor".
+    ASSERT_EQ (paths.size(), 9) << paths.joinIntoString (" | ");
+    EXPECT_TRUE (paths[3] == "User/bass" || paths[4] == "User/bass");
+    EXPECT_TRUE (paths[3] == "User/Bass" || paths[4] == "User/Bass");
+    paths.removeRange (3, 2);
+    EXPECT_EQ (paths, juce::StringArray ({ "Factory/Bass Huge", "Factory/Default", "Loose",
                                            "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
         << paths.joinIntoString (" | ");
 

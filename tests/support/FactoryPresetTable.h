@@ -80,4 +80,12 @@ inline juce::String factoryPresetText (const FactoryPresetRow& row)
 {
     return presetFileText (factoryPresetValues (row), parameterTreeOrder());
 }
+
+// The "Default" factory preset with another tubeMix, so that a load tells which file it read.
+inline juce::String presetTextWithTubeMix (int tubeMix)
+{
+    auto values = factoryPresetValues (factoryPresetRows[3]);
+    values.set ("tubeMix", juce::String (tubeMix) + ".0");
+    return presetFileText (values, parameterTreeOrder());
+}
 } // namespace vyxtest
