@@ -253,6 +253,7 @@ TEST_F (PresetsOnDisk, TheNameFieldTakesNoMoreThanTheStoreKeeps)
     juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("y", 1 << 20));
     window.press (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 'v'));
     const auto pasted = juce::String::repeatedString ("y", PresetStore::maxNameLength);
+    ASSERT_EQ (dialog->nameEditor.getText().length(), pasted.length()); // a megabyte would flood the log
     EXPECT_EQ (dialog->nameEditor.getText(), pasted);
 
     window.press (juce::KeyPress (juce::KeyPress::returnKey));
