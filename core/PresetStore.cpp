@@ -708,8 +708,8 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
     if (isDotName (text))
         return {};
 
-    if (text.length() > 64)
-        text = dropTrailingDotsAndSpaces (text.substring (0, 64).trim());
+    if (text.length() > maxNameLength)
+        text = dropTrailingDotsAndSpaces (text.substring (0, maxNameLength).trim());
 
     // The resolvers read a trailing ".mor" as the extension, so a name ending in it would save
     // a file that the name then misses: "x.mor.mor" saves as "x".

@@ -79,8 +79,10 @@ public:
     // Sets the parameters of a normalised tree through the host-notifying path, without gestures.
     bool applyPresetViaParameters (const juce::ValueTree& tree);
 
-    // The cleaned user-typed name, or "" when it cannot be used as a file name.
+    // The cleaned user-typed name, or "" when it cannot be used as a file name; at most
+    // maxNameLength characters (code points), as the name field takes no more.
     static juce::String sanitisePresetName (const juce::String& name);
+    static constexpr int maxNameLength = 64;
 
     // The file "User/" + the cleaned name, inside the User folder; empty when unusable.
     juce::File userPresetFile (const juce::String& name) const;

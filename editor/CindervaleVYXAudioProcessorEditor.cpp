@@ -2,6 +2,8 @@
 
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/Parameters.h"
+#include "editor/ListedPresetFiles.h"
+#include "editor/PresetNameText.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedFonts.h"
 
@@ -1092,7 +1094,7 @@ void CindervaleVYXAudioProcessorEditor::refreshPresetDisplay()
     }
 
     juce::String folder, leaf;
-    auto text = splitPresetPath (name, folder, leaf) ? leaf : name;
+    auto text = presetDisplayText (splitPresetPath (name, folder, leaf) ? leaf : name);
     if (slotModifiedMirror[slot].load())
         text << " *";
     presetDisplay.setButtonText (" " + text + " ");
@@ -1423,9 +1425,20 @@ void CindervaleVYXAudioProcessorEditor::stepPreset (int direction)
             break;
         }
 
+    // A preset whose file went away behind the window is stepped over, so one gone file never
+    // stands between the user and the rest of the list.
     const int n = (int) presetEntries.size();
-    const int next = (n + direction + juce::jmax (index, 0)) % n;
-    loadPreset (presetEntries[(size_t) next].path);
+    const int from = juce::jmax (index, 0);
+    for (int step = 1; step <= n; ++step)
+    {
+        const auto& candidate = presetEntries[(size_t) (((from + step * direction) % n + n) % n)];
+        if (listedPresetExists (*presetStore, candidate.path))
+        {
+            loadPreset (candidate.path);
+            return;
+        }
+    }
+    rescanPresets();
 }
 
 void CindervaleVYXAudioProcessorEditor::handleCommandMessage (int commandId)

@@ -14,8 +14,9 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
     if (closing)
         return;
     closeInfoPanelForMenu();
-    if (! presetEntriesScanned)
-        rescanPresets();
+    // Files come and go behind the window (a file manager, another instance): each opening
+    // lists what is on disk now.
+    rescanPresets();
 
     auto browser = buildPresetBrowserRows (presetEntries, slotNameMirror[liveSlot()]);
     const int height = MorDialog::presetCalloutHeightForRows (

@@ -3,7 +3,11 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
+#include "editor/ListedPresetFiles.h"
+#include "editor/PresetNameText.h"
 #include "ui/MorDialogs.h"
+
+#include <optional>
 
 namespace
 {
@@ -17,6 +21,29 @@ juce::String presetLeaf (const juce::String& name)
 {
     juce::String folder, leaf;
     return splitPresetPath (name, folder, leaf) ? leaf : name;
+}
+
+// The user preset a typed name means. A file whose name differs from the typed one only in how
+// its accents are encoded (composed, or decomposed as macOS writes names) is that preset: the
+// two would read alike in the list.
+juce::String existingUserPresetSpelling (const PresetStore& store, const std::vector<PresetEntry>& entries,
+                                         const juce::String& typed)
+{
+    if (store.userPresetFile (typed).existsAsFile())
+        return typed;
+
+    const auto wanted = composedText (typed);
+    for (const auto& entry : entries)
+    {
+        juce::String folder, leaf;
+        if (! entry.path.startsWith ("User/") || entry.path.lastIndexOfChar ('/') != 4 || holdsEscapedBytes (entry.path)
+            || ! splitPresetPath (entry.path, folder, leaf))
+            continue;
+        if (leaf != typed && composedText (leaf) == wanted && PresetStore::sanitisePresetName (leaf) == leaf
+            && store.userPresetFile (leaf).existsAsFile())
+            return leaf;
+    }
+    return typed;
 }
 
 struct SaveFailureText
@@ -73,7 +100,10 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
         name = defaultPresetName (presetEntries);
     }
 
-    const auto file = presetStore != nullptr ? presetStore->resolvePresetFile (name) : juce::File();
+    std::optional<ListedPresetFile> listed;
+    if (presetStore != nullptr)
+        listed.emplace (*presetStore, name);
+    const auto file = listed.has_value() ? listed->file() : juce::File();
 
     if (presetMenuCallout != nullptr)
         closePresetMenu();
@@ -91,6 +121,8 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
                         && presetStore->loadPresetFile (file, ParamIDs::bypassOn);
     if (! loaded)
     {
+        // The file may have gone behind the window: the list shows what is there now.
+        rescanPresets();
         showMessageDialog ("Preset not loaded", "We couldn't load this preset. Please try again.");
         return;
     }
@@ -152,12 +184,18 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         return;
     }
 
-    const auto name = PresetStore::sanitisePresetName (text);
+    auto name = PresetStore::sanitisePresetName (text);
     if (name.isEmpty())
     {
         showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
         repaint();
         return;
+    }
+
+    if (presetStore != nullptr)
+    {
+        rescanPresets();
+        name = existingUserPresetSpelling (*presetStore, presetEntries, name);
     }
 
     if (presetStore != nullptr && presetStore->userPresetFile (name).existsAsFile())
@@ -169,7 +207,7 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
                 safe->saveUserPresetAndLoad (name);
             safe->repaint();
         };
-        MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+        MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + presetDisplayText (name) + "\" already exists. Overwrite it?",
                                       "OVERWRITE", "CANCEL", overwriteConfirmed, MorDialog::ConfirmKind::destructive);
         return;
     }
@@ -229,7 +267,7 @@ void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
             safe->deletePresetDialogFinished (result, name);
     };
     MorDialog::showConfirmDialog (this, "Delete Preset",
-                                  "Are you sure you want to permanently delete\n\"" + presetLeaf (name) + "\"?",
+                                  "Are you sure you want to permanently delete\n\"" + presetDisplayText (presetLeaf (name)) + "\"?",
                                   "Delete", "Cancel", deleteConfirmed, MorDialog::ConfirmKind::destructive);
 }
 
@@ -243,13 +281,27 @@ void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, 
         return;
     }
 
-    if (presetStore != nullptr && presetStore->deleteUserPreset (presetName))
+    // A file that is already gone is as good as deleted: the user wanted it gone.
+    if (presetStore != nullptr && deleteListedPreset (*presetStore, presetName) == PresetDeletion::deleted)
     {
+        // The other slot may name the same file. It keeps its settings, but no longer a name
+        // that leads nowhere: like a slot given a preset that does not exist, it takes the
+        // default preset's name.
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            if (slot != liveSlot() && slotNameMirror[slot] == presetName)
+            {
+                slotNameMirror[slot] = "Factory/Default";
+                audioProcessor.setSlotPresetName (slot, "Factory/Default");
+            }
+        }
+
         rescanPresets();
         loadPreset ("Factory/Default");
         repaint();
         return;
     }
 
+    rescanPresets();
     showMessageDialog ("Delete Preset", "We couldn't delete this preset. Please try again.");
 }

@@ -1,5 +1,7 @@
 #include "editor/PresetBrowserRows.h"
 
+#include "editor/PresetNameText.h"
+
 #include <algorithm>
 
 namespace
@@ -26,7 +28,7 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
         if (splitPresetPath (entry.path, folder, leaf))
         {
             auto named = entry;
-            named.name = leaf;
+            named.name = presetDisplayText (leaf);
             groups.folders[folder].push_back (named);
         }
         else
@@ -92,18 +94,37 @@ PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entrie
         rows.push_back ({ preset, path, name, path == liveSlotPresetName });
     };
 
+    // Each group's header must tell it apart from the others: on a file system that tells case
+    // apart, "User" and "user" are two folders, and the presets folder's own files are a third
+    // group. Upper-cased alike, a header names its folder as it is written on disk.
+    const auto headerOf = [&keys] (const juce::String& key) {
+        const auto upper = presetDisplayText (key).toUpperCase();
+        const auto alike = std::count_if (keys.begin(), keys.end(), [&upper] (const juce::String& k) {
+            return presetDisplayText (k).toUpperCase() == upper;
+        });
+        return alike > 1 ? upper + " (" + presetDisplayText (key) + ")" : upper;
+    };
+
     for (const auto& key : keys)
     {
-        rows.push_back ({ folderHeader, key, key.toUpperCase(), false });
+        rows.push_back ({ folderHeader, key, headerOf (key), false });
         for (const auto& entry : groups.folders.at (key))
             addPreset (entry.path, entry.name);
     }
 
     if (! loose.empty())
     {
-        rows.push_back ({ folderHeader, "User", "USER", false });
+        // Under "USER" while no folder group reads so; else under the presets folder's own name,
+        // with a key no folder can have, so folding one group never folds the other.
+        const auto userHeaderTaken = std::any_of (keys.begin(), keys.end(), [] (const juce::String& k) {
+            return presetDisplayText (k).toUpperCase() == "USER";
+        });
+        if (userHeaderTaken)
+            rows.push_back ({ folderHeader, "/", "PRESETS FOLDER", false });
+        else
+            rows.push_back ({ folderHeader, "User", "USER", false });
         for (const auto& entry : loose)
-            addPreset (entry.path, entry.path);
+            addPreset (entry.path, presetDisplayText (entry.path));
     }
 
     rows.push_back ({ separator, {}, {}, false });

@@ -2,7 +2,10 @@
 
 #include "core/PresetStore.h"
 
+#include "editor/PresetNameText.h"
+
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -59,38 +62,59 @@ juce::String relativePresetPath (const juce::File& file, const juce::File& base)
 
 namespace
 {
+namespace fs = std::filesystem;
+
+// However large a tree the presets folder holds or links to (a sample library, a backup, a
+// whole disk), a listing looks at no more than this many folder entries in each searched
+// folder and goes no deeper than this many folder levels. The walk goes level by level, so
+// what a bound leaves out is the deepest part of the largest tree, never the presets next to
+// the searched folder.
+constexpr size_t maxScanEntries = 25000;
+constexpr size_t maxScanDepth = 16;
+
 // The folder with every symbolic link resolved, to recognise a folder reached again through a
 // link; empty when the folder cannot be resolved.
-std::filesystem::path resolvedFolder (const juce::File& folder)
+fs::path resolvedFolder (const fs::path& folder)
 {
     std::error_code error;
-    auto resolved = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-    return error ? std::filesystem::path() : resolved;
+    auto resolved = fs::canonical (folder, error);
+    return error ? fs::path() : resolved;
 }
 
-void collectInTree (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names,
-                    std::vector<std::filesystem::path>& foldersAbove)
+// A file or folder name as the bytes the file system holds (on Windows its UTF-8 form).
+std::string bytesOf (const fs::path& name)
 {
-    const auto here = resolvedFolder (folder);
-    if (here.empty() || std::find (foldersAbove.begin(), foldersAbove.end(), here) != foldersAbove.end())
-        return;
-
-    foldersAbove.push_back (here);
-
-    // The wildcard follows the file system: case-sensitive where file names are.
-    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-    {
-        const auto& file = entry.getFile();
-        if (entry.isDirectory())
-            collectInTree (file, base, names, foldersAbove);
-        else if (file.getFileName().matchesWildcard ("*.mor", ignoreCase))
-            if (auto name = relativePresetPath (file, base); presetNameLeadsTo (name, base, file))
-                names.push_back (std::move (name));
-    }
-
-    foldersAbove.pop_back();
+#if JUCE_WINDOWS
+    return name.u8string();
+#else
+    return name.native();
+#endif
 }
+
+// For a file name ending in ".mor" (compared as the file system compares names) its relative
+// path form: the name without an ending of exactly ".mor". False for every other name.
+bool presetStem (const std::string& fileName, bool ignoreCase, std::string& stem)
+{
+    static const std::string extension (".mor");
+    if (fileName.size() < extension.size())
+        return false;
+
+    const auto ending = fileName.substr (fileName.size() - extension.size());
+    const auto matches = ending == extension
+                         || (ignoreCase && juce::String (juce::CharPointer_UTF8 (ending.c_str())).equalsIgnoreCase (".mor"));
+    if (! matches)
+        return false;
+
+    stem = ending == extension ? fileName.substr (0, fileName.size() - extension.size()) : fileName;
+    return true;
+}
+
+struct PendingFolder
+{
+    fs::path folder;
+    std::string relative;               // its relative path in bytes: "" or ending in "/"
+    std::vector<fs::path> foldersAbove; // resolved, the folder itself last
+};
 } // namespace
 
 void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
@@ -98,8 +122,62 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
 
-    std::vector<std::filesystem::path> foldersAbove;
-    collectInTree (folder, base, names, foldersAbove);
+    const fs::path start (folder.getFullPathName().toStdString());
+    const auto startResolved = resolvedFolder (start);
+    if (startResolved.empty())
+        return;
+
+    // The wildcard follows the file system: case-sensitive where file names are.
+    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
+    const auto prefix = folder == base ? std::string()
+                                       : folder.getRelativePathFrom (base).replaceCharacter ('\\', '/').toStdString() + "/";
+
+    const auto basePath = base.getFullPathName() + juce::File::getSeparatorString();
+
+    std::deque<PendingFolder> pending;
+    pending.push_back ({ start, prefix, { startResolved } });
+    size_t entriesSeen = 0;
+
+    while (! pending.empty() && entriesSeen < maxScanEntries)
+    {
+        auto current = std::move (pending.front());
+        pending.pop_front();
+
+        std::error_code error;
+        fs::directory_iterator it (current.folder, fs::directory_options::skip_permission_denied, error);
+        for (; ! error && it != fs::directory_iterator() && ++entriesSeen <= maxScanEntries; it.increment (error))
+        {
+            const auto& entry = *it;
+            const auto name = bytesOf (entry.path().filename());
+
+            // The kind of entry comes with the folder's listing: only links cost another look.
+            // Symbolic links are followed, except one back to a folder that is already being
+            // searched further up, so a link loop cannot make the walk run forever.
+            std::error_code typeError;
+            if (entry.is_directory (typeError))
+            {
+                if (current.foldersAbove.size() > maxScanDepth)
+                    continue;
+                const auto resolved = entry.is_symlink (typeError) ? resolvedFolder (entry.path())
+                                                                   : current.foldersAbove.back() / entry.path().filename();
+                const auto& above = current.foldersAbove;
+                if (resolved.empty() || std::find (above.begin(), above.end(), resolved) != above.end())
+                    continue;
+                auto chain = above;
+                chain.push_back (resolved);
+                pending.push_back ({ entry.path(), current.relative + name + "/", std::move (chain) });
+                continue;
+            }
+
+            // Only a name that leads back to its own file is listed: "a.mor.mor" or "Trail .mor"
+            // would name another file. A name carrying bytes that are not UTF-8 is compared in
+            // the same carried form on both sides.
+            if (std::string stem; presetStem (name, ignoreCase, stem))
+                if (auto listed = presetNameFromBytes (current.relative + stem);
+                    presetNameLeadsTo (listed, base, juce::File (basePath + presetNameFromBytes (current.relative + name))))
+                    names.push_back (std::move (listed));
+        }
+    }
 }
 
 juce::File presetRootFolder (const PresetStore* store)

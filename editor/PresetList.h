@@ -40,8 +40,10 @@ juce::String relativePresetPath (const juce::File& file, const juce::File& base)
 
 // Appends the relative path form (against base) of every "*.mor" file in the tree under folder
 // whose form leads back to that file: "a.mor.mor" or "Trail .mor" would name another file.
-// Symbolic links are followed, except a link back to a folder that is already being searched
-// further up, so a link loop cannot make the scan run forever.
+// Names are taken from the file system's own bytes (see PresetNameText.h for names that are not
+// UTF-8). Symbolic links are followed, except a link back to a folder that is already being
+// searched further up, so a link loop cannot make the scan run forever; and however large the
+// tree, the walk (level by level) stops at a bound of folder entries and of depth.
 void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names);
 
 // The folder whose tree holds the current presets; empty without a store.

@@ -281,7 +281,9 @@ TEST_F (EditorFlows, RefusalsAndFailuresSayWhatHappenedAndChangeNothing)
     expectMessage ("Delete Preset", "Factory presets cannot be deleted.");
     EXPECT_TRUE (vyxtest::presetsRoot().getChildFile ("Factory/Vox Presence.mor").existsAsFile());
 
-    // A live name without folder is asked about, and then cannot go.
+    // A live name without folder is asked about; where a folder stands in its file's place,
+    // it cannot go.
+    vyxtest::blockWithFolder (vyxtest::presetsRoot().getChildFile ("Loose.mor"));
     processor.setSlotPresetName (0, "Loose");
     window.get().syncSlotFromProcessor (0);
     window.get().confirmDeleteCurrentPreset();

@@ -1,3 +1,4 @@
+#include "core/PresetStore.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedDialogHost.h"
 #include "ui/EmbeddedFonts.h"
@@ -733,7 +734,8 @@ TEST_F (DialogFixture, NameDialogKeysAndResults)
           }, 0, "Dark" },
         { "Shift+Return reaches the host", [&] (auto& f, auto&) { key (f, juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0)); }, 1, "Warm Tape" },
         { "SAVE with an empty field", [&] (auto& f, auto& c) { type (f, " "); key (f, juce::KeyPress (juce::KeyPress::backspaceKey)); f.advance (250); f.clickOn (c.confirmButton); }, 1, "" },
-        { "no length limit in the dialog: the name is reported as typed", [&] (auto& f, auto&) { type (f, longName); key (f, ret); }, 1, longName },
+        { "the field takes no more than the store keeps of a name", [&] (auto& f, auto&) { type (f, longName); key (f, ret); }, 1,
+          longName.substring (0, PresetStore::maxNameLength) },
         { "Return twice", [&] (auto& f, auto&) { key (f, ret); key (f, ret); }, 1, "Warm Tape" },
     };
 

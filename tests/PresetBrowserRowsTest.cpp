@@ -50,7 +50,7 @@ juce::StringArray describe (const std::vector<PresetCalloutItem>& rows)
     return lines;
 }
 
-TEST (PresetBrowserRows, FactoryFirstThenFoldersThenLooseUnderUserThenTheActions)
+TEST (PresetBrowserRows, FactoryFirstThenFoldersThenLooseFilesThenTheActions)
 {
     const auto list = listOf ({ "Factory/Vox Presence", "Factory/Bass Huge", "Factory/Default", "Factory/preset 10",
                                 "Factory/Preset 2", "Live/Lead", "Live/bass", "User/B", "User/A", "User/Sub/Deep",
@@ -62,9 +62,30 @@ TEST (PresetBrowserRows, FactoryFirstThenFoldersThenLooseUnderUserThenTheActions
                                     "P:Factory/Preset 2:Preset 2", "P:Factory/preset 10:preset 10",
                                     "P:Factory/Vox Presence:Vox Presence", "H:Live:LIVE", "P:Live/bass:bass", "P:Live/Lead:Lead",
                                     "H:User:USER", "P:User/A:A*", "P:User/B:B", "P:User/Sub/Deep:Deep",
-                                    "H:User:USER", "P:Stray:Stray", "P:zz/:zz/", "-", "Save", "Delete" }))
+                                    "H:/:PRESETS FOLDER", "P:Stray:Stray", "P:zz/:zz/", "-", "Save", "Delete" }))
         << describe (built.rows).joinIntoString (" | ");
     EXPECT_TRUE (built.deleteAllowed);
+}
+
+// Every group has a header that tells it apart from the others, and a folding key of its own.
+TEST (PresetBrowserRows, EachGroupHasAHeaderOfItsOwn)
+{
+    struct Case { std::initializer_list<const char*> list; juce::StringArray headers; };
+    const Case cases[] = {
+        { { "User/A", "user/B", "Loose" }, { "/:PRESETS FOLDER", "User:USER (User)", "user:USER (user)" } },
+        { { "User/A", "Loose" }, { "/:PRESETS FOLDER", "User:USER" } },
+        { { "Live/A", "Loose" }, { "Live:LIVE", "User:USER" } },
+        { { "Factory/Default", "factory/X" }, { "Factory:FACTORY (Factory)", "factory:FACTORY (factory)" } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray headers;
+        for (const auto& r : buildPresetBrowserRows (listOf (c.list), {}).rows)
+            if (r.kind == folderHeader)
+                headers.add (r.path + ":" + r.name);
+        headers.sort (false);
+        EXPECT_EQ (headers, c.headers);
+    }
 }
 
 TEST (PresetBrowserRows, FolderKeysInLowerCasedNaturalOrderWithFactoryInFront)

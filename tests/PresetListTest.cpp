@@ -182,3 +182,34 @@ TEST (PresetListStore, ScansTheRootAndTheFoldersOfEarlierVersions)
     EXPECT_TRUE (std::is_sorted (entries.begin(), entries.end(), presetListOrder));
 }
 } // namespace
+
+//==============================================================================
+#include "editor/PresetNameText.h"
+
+namespace
+{
+// File names as bytes, the names the list carries for them, and what the window shows.
+TEST (PresetNameText, BytesNamesAndShownText)
+{
+    struct Case { std::string bytes; const char* shown; };
+    const Case cases[] = {
+        { "User/My Preset", "User/My Preset" },
+        { "User/Caf\xc3\xa9", "User/Caf\xc3\xa9" },                    // composed stays
+        { "User/Cafe\xcc\x81", "User/Caf\xc3\xa9" },                   // decomposed is drawn composed
+        { "User/e\xcc\xa3\xcc\x82", "User/\xe1\xbb\x87" },             // two marks, in two steps
+        { "User/Caf\xe9", "User/Caf\xc3\xa9 (Latin-1)" },              // Latin-1, marked
+        { "User/x\x85y", "User/x?y (Latin-1)" },                      // no Latin-1 letter
+        { "User/\xee\xbe\x80", "User/\xc3\xae\xc2\xbe? (Latin-1)" },   // the escape itself as a name
+        { "User/\xc0\xaf", "User/\xc3\x80\xc2\xaf (Latin-1)" },       // an overlong '/' is no separator
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = presetNameFromBytes (c.bytes);
+        EXPECT_EQ (presetNameToBytes (name), c.bytes) << c.shown;
+        EXPECT_EQ (presetDisplayText (name), juce::String (juce::CharPointer_UTF8 (c.shown))) << c.shown;
+        EXPECT_EQ (name.startsWith ("User/"), true);
+        EXPECT_EQ (name.substring (5).containsChar ('/'), false) << c.shown;
+    }
+}
+
+} // namespace

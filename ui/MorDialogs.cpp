@@ -1,5 +1,6 @@
 #include "ui/MorDialogs.h"
 
+#include "core/PresetStore.h"
 #include "ui/EmbeddedFonts.h"
 
 namespace MorDialog
@@ -152,6 +153,9 @@ PresetNameContent::PresetNameContent (const juce::String& title, const juce::Str
     promptLabel.setFont (mediumFont (15.0f));
     promptLabel.resized();
     confirmButton.setButtonText ("SAVE");
+    // What the user sees is what gets saved: the store keeps no more than this of a name, and a
+    // pasted megabyte would stall the field's layout and the save.
+    nameEditor.setInputRestrictions (PresetStore::maxNameLength);
 }
 
 void PresetNameContent::resized()

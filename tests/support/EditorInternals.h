@@ -52,6 +52,7 @@ struct EditorInternals
     static EphemeralOverlay& clickFlashOverlay (Editor& e) { return e.clickFlashOverlay; }
     static FolderExpansionMap& folderExpansion (Editor& e) { return e.folderExpansion; }
     static int pendingDelayedCalls (Editor& e) { return e.delayedCalls.pendingCount(); }
+    static const std::vector<PresetEntry>& presetEntries (Editor& e) { return e.presetEntries; }
     // One tick of the editor's poller, as its timer would run it.
     static void tickPoller (Editor& e) { e.poller.timerCallback(); }
 };

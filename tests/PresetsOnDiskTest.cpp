@@ -1,0 +1,264 @@
+#include "core/CindervaleVYXAudioProcessor.h"
+#include "core/Parameters.h"
+#include "core/PresetStore.h"
+#include "editor/CindervaleVYXAudioProcessorEditor.h"
+#include "support/EditorInternals.h"
+#include "support/EditorMenus.h"
+#include "support/EditorWindowDriver.h"
+#include "support/MessageLoop.h"
+#include "support/PresetFiles.h"
+#include "ui/PresetCalloutContent.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The preset list against the files as they really are on a user's disk: folders copied from
+// other machines, names in other encodings, files that come and go behind the open window.
+
+namespace
+{
+using Internals = EditorInternals;
+using vyxtest::presetsRoot;
+using vyxtest::runMessageLoopUntil;
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+std::string bytePath (const std::string& relative) { return presetsRoot().getFullPathName().toStdString() + "/" + relative; }
+
+bool existsOnDisk (const std::string& relative)
+{
+    struct stat info {};
+    return ::lstat (bytePath (relative).c_str(), &info) == 0;
+}
+
+// Writes a file by the exact bytes of its name (its folders are plain ASCII).
+void putFile (const std::string& relative, const juce::MemoryBlock& content)
+{
+    const auto slash = relative.rfind ('/');
+    if (slash != std::string::npos)
+        presetsRoot().getChildFile (relative.substr (0, slash)).createDirectory();
+    const int fd = ::open (bytePath (relative).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE (fd, 0) << relative;
+    ASSERT_EQ (::write (fd, content.getData(), content.getSize()), (ssize_t) content.getSize());
+    ::close (fd);
+}
+
+void removeFile (const std::string& relative) { ::unlink (bytePath (relative).c_str()); }
+
+// A preset row of the browser with the header of its group.
+struct ListedRow
+{
+    juce::String header, path, name;
+};
+
+class PresetsOnDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        presetsRoot().getChildFile ("User").deleteRecursively();
+        preset = vyxtest::bytesOf (presetsRoot().getChildFile ("Factory/Bass Presence.mor"));
+        ASSERT_GT (preset.getSize(), 0u);
+        putFile ("User/Mine.mor", preset);
+    }
+
+    juce::String liveName() { return processor.getSlotPresetName (processor.isStateA.load() ? 0 : 1); }
+    CindervaleVYXAudioProcessorEditor& editor() { return window.get(); }
+
+    // Opens the browser as the user does and reads every preset row it shows.
+    std::vector<ListedRow> browserRows()
+    {
+        editor().togglePresetMenu();
+        MorDialog::PresetCalloutContent* content = nullptr;
+        runMessageLoopUntil ([&] {
+            auto* box = Internals::presetMenuBox (editor());
+            content = box != nullptr ? dynamic_cast<MorDialog::PresetCalloutContent*> (box->getChildComponent (0)) : nullptr;
+            return content != nullptr;
+        });
+
+        std::vector<ListedRow> rows;
+        juce::String header;
+        if (content != nullptr)
+            for (const auto& row : content->getVisibleRows())
+            {
+                if (row.kind == MorDialog::folderHeader)
+                    header = row.name;
+                else if (row.kind == MorDialog::preset)
+                    rows.push_back ({ header, row.path, row.name });
+            }
+        vyxtest::closeMenusAndSettle (editor());
+        runMessageLoopUntil ([&] { return ! editor().isPresetMenuReopenBlocked(); });
+        return rows;
+    }
+
+    bool listHolds (const juce::String& path)
+    {
+        const auto& entries = Internals::presetEntries (editor());
+        return std::any_of (entries.begin(), entries.end(), [&] (const PresetEntry& e) { return e.path == path; });
+    }
+
+    void answerDeleteQuestion (const juce::String& shownName)
+    {
+        editor().confirmDeleteCurrentPreset();
+        auto* question = window.waitForDialog ("Delete Preset");
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->messageLabel.getText(), "Are you sure you want to permanently delete\n\"" + shownName + "\"?");
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (window.waitUntilNoDialog()) << "the delete was not taken as done";
+    }
+
+    CindervaleVYXAudioProcessor processor;
+    vyxtest::EditorWindowDriver window { processor };
+    juce::MemoryBlock preset;
+};
+
+TEST_F (PresetsOnDisk, EveryPresetFileIsListedUnderALegibleNameThatLoadsStepsToAndDeletesThatFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;                    // the preset file, by its bytes
+        const char* shown;                   // what the browser, the display and the question show
+        const char* header;                  // the header of its group
+        std::vector<std::string> notPresets; // files beside it that are no presets
+    };
+    const Case cases[] = {
+        { "folder copied as lower-case user", "user/Copied.mor", "Copied", "USER (user)", {} },
+        { "loose file in the presets folder", "Loose One.mor", "Loose One", "PRESETS FOLDER", {} },
+        { "Latin-1 name", "User/Caf\xe9.mor", "Caf\xc3\xa9 (Latin-1)", "USER", { "User/x\xf0", "User/Lead.mor\xf0" } },
+        { "Latin-1 name with a blank", "User/Na\xefve Bass.mor", "Na\xc3\xafve Bass (Latin-1)", "USER", {} },
+        { "decomposed accent (NFD)", "User/Cafe\xcc\x81.mor", "Caf\xc3\xa9", "USER", {} },
+        { "composed accent (NFC)", "User/Caf\xc3\xa9.mor", "Caf\xc3\xa9", "USER", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto shown = utf8 (c.shown);
+        putFile (c.file, preset);
+        for (const auto& other : c.notPresets)
+            putFile (other, preset);
+
+        // Listed once, legibly, under a header of its own; nothing else is listed.
+        const auto rows = browserRows();
+        EXPECT_EQ (rows.size(), 19u + 2u);
+        const auto row = std::find_if (rows.begin(), rows.end(), [&] (const ListedRow& r) { return r.name == shown; });
+        ASSERT_NE (row, rows.end());
+        EXPECT_EQ (row->header, utf8 (c.header));
+
+        // It loads under that name.
+        editor().loadPreset (row->path);
+        EXPECT_EQ (Internals::dialogCount (editor()), 0);
+        EXPECT_EQ (liveName(), row->path);
+        EXPECT_EQ (vyxtest::displayText (editor()).trim(), shown);
+
+        // Stepping from the preset before it reaches it.
+        const auto& entries = Internals::presetEntries (editor());
+        const auto at = std::find_if (entries.begin(), entries.end(), [&] (const PresetEntry& e) { return e.path == row->path; });
+        ASSERT_TRUE (at != entries.end() && at != entries.begin());
+        editor().loadPreset (std::prev (at)->path);
+        window.pressShift (juce::KeyPress::rightKey);
+        EXPECT_EQ (liveName(), row->path);
+
+        // Deleting it removes that file and nothing else.
+        answerDeleteQuestion (shown);
+        EXPECT_FALSE (existsOnDisk (c.file));
+        EXPECT_TRUE (existsOnDisk ("User/Mine.mor"));
+        for (const auto& other : c.notPresets)
+            EXPECT_TRUE (existsOnDisk (other));
+        EXPECT_EQ (liveName(), "Factory/Default");
+
+        for (const auto& other : c.notPresets)
+            removeFile (other);
+    }
+}
+
+TEST_F (PresetsOnDisk, APresetRemovedBehindTheWindowIsSteppedOverForgottenAndCountsAsDeleted)
+{
+    for (const auto* name : { "User/A.mor", "User/B.mor", "User/C.mor" })
+        putFile (name, preset);
+    const auto rows = browserRows();
+    ASSERT_TRUE (std::any_of (rows.begin(), rows.end(), [] (const ListedRow& r) { return r.path == "User/B"; }));
+
+    removeFile ("User/B.mor");
+
+    // Stepping passes over it.
+    editor().loadPreset ("User/A");
+    window.pressShift (juce::KeyPress::rightKey);
+    EXPECT_EQ (liveName(), "User/C");
+    window.pressShift (juce::KeyPress::leftKey);
+    EXPECT_EQ (liveName(), "User/A");
+
+    // A load that finds it gone says so, and the list follows the disk.
+    editor().loadPreset ("User/B");
+    ASSERT_NE (window.waitForDialog ("Preset not loaded"), nullptr);
+    window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (window.waitUntilNoDialog());
+    EXPECT_FALSE (listHolds ("User/B"));
+
+    // Both slots name it: deleting it from one is done at once, and neither names it after.
+    processor.setSlotPresetName (0, "User/B");
+    processor.setSlotPresetName (1, "User/B");
+    editor().syncSlotFromProcessor (0);
+    editor().syncSlotFromProcessor (1);
+    answerDeleteQuestion ("B");
+    EXPECT_EQ (processor.getSlotPresetName (0), "Factory/Default");
+    EXPECT_EQ (processor.getSlotPresetName (1), "Factory/Default");
+    EXPECT_EQ (Internals::slotName (editor(), 1), "Factory/Default");
+
+    // A preset added behind the window is there when the browser opens.
+    putFile ("User/D.mor", preset);
+    const auto reopened = browserRows();
+    EXPECT_TRUE (std::any_of (reopened.begin(), reopened.end(), [] (const ListedRow& r) { return r.path == "User/D"; }));
+}
+
+// Typed composed beside a file written decomposed (as macOS names files), a name is that
+// preset: the user is asked before it is replaced, and no second file reads alike.
+TEST_F (PresetsOnDisk, ANameThatDiffersOnlyInItsAccentsEncodingIsThatPreset)
+{
+    putFile ("User/Cafe\xcc\x81.mor", preset);
+    processor.valueTreeState.getParameter (ParamIDs::tubeMix)->setValueNotifyingHost (0.123f);
+
+    editor().showSavePresetDialog();
+    ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
+    window.enterName (utf8 ("Caf\xc3\xa9"));
+    auto* overwrite = window.waitForDialog ("Overwrite Preset");
+    ASSERT_NE (overwrite, nullptr);
+    EXPECT_EQ (overwrite->messageLabel.getText(), utf8 ("\"Caf\xc3\xa9\" already exists. Overwrite it?"));
+    window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (window.waitUntilNoDialog());
+
+    EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 2); // Mine and the one Café
+    EXPECT_FALSE (existsOnDisk ("User/Caf\xc3\xa9.mor"));
+    EXPECT_NE (vyxtest::bytesOf (presetsRoot().getChildFile (utf8 ("User/Cafe\xcc\x81.mor"))), preset);
+}
+
+// Typed or pasted, the field takes as much of a name as the store keeps, so what the user
+// sees is what is saved.
+TEST_F (PresetsOnDisk, TheNameFieldTakesNoMoreThanTheStoreKeeps)
+{
+    editor().showSavePresetDialog();
+    auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
+    ASSERT_NE (dialog, nullptr);
+
+    window.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+    window.type (juce::String::repeatedString ("x", PresetStore::maxNameLength + 6));
+    EXPECT_EQ (dialog->nameEditor.getText(), juce::String::repeatedString ("x", PresetStore::maxNameLength));
+
+    window.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+    juce::SystemClipboard::copyTextToClipboard (juce::String::repeatedString ("y", 1 << 20));
+    window.press (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 'v'));
+    const auto pasted = juce::String::repeatedString ("y", PresetStore::maxNameLength);
+    ASSERT_EQ (dialog->nameEditor.getText().length(), pasted.length()); // a megabyte would flood the log
+    EXPECT_EQ (dialog->nameEditor.getText(), pasted);
+
+    window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (window.waitUntilNoDialog());
+    EXPECT_EQ (liveName(), "User/" + pasted);
+    EXPECT_TRUE (presetsRoot().getChildFile ("User/" + pasted + ".mor").existsAsFile());
+}
+} // namespace
