@@ -34,8 +34,10 @@ public:
         window->toFront (true);
         runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
         settledGrab();
-        // A click on an empty spot gives the plug-in's window the keyboard focus.
+        // A click on an empty spot gives the plug-in's window the keyboard focus, once the
+        // plug-in has handled it.
         click (360, 340);
+        runMessageLoopUntil ([this] { return server.hasKeyboardFocusWithin (*window->getPeer()); });
         settledGrab();
     }
 

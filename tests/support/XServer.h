@@ -93,6 +93,32 @@ public:
         XFlush (display);
     }
 
+    // True once the server sends key presses to the peer's window or to one inside it (the
+    // plug-in's own): keys typed before that go elsewhere.
+    bool hasKeyboardFocusWithin (juce::ComponentPeer& peer)
+    {
+        XSync (display, False);
+        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        while (focus != 0 && focus != PointerRoot)
+        {
+            if (focus == window)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root)
+                return false;
+            focus = parent;
+        }
+        return false;
+    }
+
 private:
     Display* display;
 };
