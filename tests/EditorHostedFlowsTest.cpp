@@ -37,7 +37,7 @@ public:
         // A click on an empty spot gives the plug-in's window the keyboard focus, once the
         // plug-in has handled it.
         click (360, 340);
-        runMessageLoopUntil ([this] { return server.hasKeyboardFocusWithin (*window->getPeer()); });
+        runMessageLoopUntil ([this] { return server.hasKeyboardFocusInside (*window->getPeer()); });
         settledGrab();
     }
 

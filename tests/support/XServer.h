@@ -93,15 +93,17 @@ public:
         XFlush (display);
     }
 
-    // True once the server sends key presses to the peer's window or to one inside it (the
-    // plug-in's own): keys typed before that go elsewhere.
-    bool hasKeyboardFocusWithin (juce::ComponentPeer& peer)
+    // True once the server sends key presses to a window inside the peer's (the plug-in's own):
+    // keys typed before that, or while the host's window itself holds the focus, go elsewhere.
+    bool hasKeyboardFocusInside (juce::ComponentPeer& peer)
     {
         XSync (display, False);
         const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
         Window focus = 0;
         int revert = 0;
         XGetInputFocus (display, &focus, &revert);
+        if (focus == window)
+            return false;
         while (focus != 0 && focus != PointerRoot)
         {
             if (focus == window)
