@@ -46,8 +46,10 @@ public:
         }
         runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
         settledGrab();
-        // A click on an empty spot gives the plug-in's window the keyboard focus.
+        // A click on an empty spot gives the plug-in's window the keyboard focus, once the
+        // plug-in has handled it.
         click (360, 340);
+        runMessageLoopUntil ([this] { return server.hasKeyboardFocusInside (*window->getPeer()); });
         settledGrab();
     }
 

@@ -127,6 +127,32 @@ public:
         return focused;
     }
 
+    // True once the server sends key presses to a window inside the peer's (the plug-in's own):
+    // keys typed before that, or while the host's window itself holds the focus, go elsewhere.
+    bool hasKeyboardFocusInside (juce::ComponentPeer& peer)
+    {
+        XSync (display, False);
+        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        auto focus = focusedWindow();
+        if (focus == window)
+            return false;
+        while (focus != 0 && focus != PointerRoot)
+        {
+            if (focus == window)
+                return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root)
+                return false;
+            focus = parent;
+        }
+        return false;
+    }
+
 private:
     Display* display;
 };
