@@ -173,9 +173,10 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
     const auto elsewhere = root.getSiblingFile ("Other Drive").getChildFile ("Kept.mor");
     const auto contents = [this]
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        // As text: JUCE compares two empty blocks (a folder's entry) through a null pointer.
+        std::map<juce::String, juce::String> files;
         for (const auto& path : listTree (userFolder))
-            files[path] = bytesOf (literalChild (userFolder, path));
+            files[path] = bytesOf (literalChild (userFolder, path)).toString();
         return files;
     };
     const auto writeAll = [&]
@@ -222,7 +223,7 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         EXPECT_EQ (store.resolvePresetFile (savedName), savedFile);
         EXPECT_EQ (store.resolvePresetPath (savedName), savedFile);
         auto expected = before;
-        expected[c.saves] = bytesOf (savedFile);
+        expected[c.saves] = bytesOf (savedFile).toString();
         EXPECT_TRUE (contents() == expected) << "a save wrote another file than " << c.saves;
         if (c.linked)
         {
@@ -529,10 +530,11 @@ TEST_F (PresetFiles, AWriteCutShortReplacesNothingAndSaysSo)
     {
         SCOPED_TRACE (c.what);
         c.arrange();
-        const auto before = bytesOf (c.file);
+        // As text: JUCE compares two empty blocks (a file not there yet) through a null pointer.
+        const auto before = bytesOf (c.file).toString();
         const auto folderBefore = listTree (c.file.getParentDirectory());
         EXPECT_EQ (runWithFileSizeLimit (100, c.write), c.expected);
-        EXPECT_EQ (bytesOf (c.file), before);
+        EXPECT_EQ (bytesOf (c.file).toString(), before);
         EXPECT_EQ (listTree (c.file.getParentDirectory()), folderBefore);
     }
     EXPECT_TRUE (userFolder.getChildFile ("Old.mor").existsAsFile()) << "a delete it could not remember";

@@ -294,9 +294,10 @@ TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
     writeText (legacy.getChildFile ("User/Kept.mor"), presetTextWithTubeMix (30));
     const auto legacyContents = [&legacy]
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        // As text: JUCE compares two empty blocks (a folder's entry) through a null pointer.
+        std::map<juce::String, juce::String> files;
         for (const auto& path : listTree (legacy))
-            files[path] = bytesOf (legacy.getChildFile (path));
+            files[path] = bytesOf (legacy.getChildFile (path)).toString();
         return files;
     };
     const auto legacyBefore = legacyContents();
@@ -336,7 +337,7 @@ TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
     }
 
     auto expectedLegacy = legacyBefore;
-    expectedLegacy["User/Late.mor"] = bytesOf (presetTextWithTubeMix (40));
+    expectedLegacy["User/Late.mor"] = presetTextWithTubeMix (40);
     EXPECT_TRUE (legacyContents() == expectedLegacy) << "the earlier version's folder changed";
 }
 } // namespace
