@@ -49,7 +49,7 @@ public:
         // A click on an empty spot gives the plug-in's window the keyboard focus, once the
         // plug-in has handled it.
         click (360, 340);
-        runMessageLoopUntil ([this] { return server.hasKeyboardFocusInside (*window->getPeer()); });
+        waitForKeyboardFocus();
         settledGrab();
     }
 
@@ -97,6 +97,25 @@ public:
     }
 
     void shift (KeySym symbol) { keyWith (XK_Shift_L, symbol); }
+
+    // A destructive question takes no answer until its opening fade has ended, and on a loaded
+    // machine the fade can outlast any picture of it: the key is pressed again until its answer
+    // shows. Once the question has gone, the key does nothing in the window.
+    bool keyUntil (KeySym symbol, const std::function<bool()>& answered)
+    {
+        return runMessageLoopUntil ([&] {
+            waitForKeyboardFocus();
+            key (symbol);
+            return runMessageLoopUntil (answered, 3000);
+        });
+    }
+
+    // Keys reach the plug-in only once the server sends them into its window: a dialog that
+    // has just opened may still be taking the focus there.
+    bool waitForKeyboardFocus()
+    {
+        return runMessageLoopUntil ([this] { return server.hasKeyboardFocusInside (*window->getPeer()); });
+    }
 
     // Lower-case letters and spaces, key by key.
     void type (const juce::String& text)
@@ -361,6 +380,7 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     };
     ASSERT_TRUE (openBrowserRow (1)) << "the save row did not open its dialog";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-save-dialog");
+    ASSERT_TRUE (host.waitForKeyboardFocus());
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
     host.key (XK_Return);
@@ -374,23 +394,22 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     const auto edited = tube->getValue() > 0.5f ? 0.1f : 0.9f;
     tube->setValueNotifyingHost (edited);
     ASSERT_TRUE (openBrowserRow (1)) << "the save row did not open its dialog again";
+    ASSERT_TRUE (host.waitForKeyboardFocus());
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
     const auto named = host.settledGrab();
-    host.key (XK_Return);
-    ASSERT_TRUE (host.settlesAfterChangeFrom (named)) << "no overwrite question";
+    ASSERT_TRUE (host.keyUntil (XK_Return, [&] { return differingShare (host.grab(), named) > 0.002; })) << "no overwrite question";
+    host.settledGrab();
     vyxtest::saveScreenshot (host.grab(), "editor-flow-overwrite-dialog");
     EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
-    host.key (XK_Return);
-    EXPECT_TRUE (waitFor ([&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
+    EXPECT_TRUE (host.keyUntil (XK_Return, [&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
     EXPECT_NEAR (storedValue (mine, "tubeMix"), edited * 100.0f, 0.01) << "the overwrite did not store the edit";
 
     // Delete: the question, Return, the file gone and the slot on the default preset.
     ASSERT_TRUE (openBrowserRow (0)) << "the delete row did not open its question";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-delete-dialog");
     EXPECT_TRUE (mine.existsAsFile());
-    host.key (XK_Return);
-    EXPECT_TRUE (waitFor ([&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
+    EXPECT_TRUE (host.keyUntil (XK_Return, [&] { return ! mine.exists(); })) << "the delete row did not delete User/mine";
     EXPECT_TRUE (waitFor ([&] { return host.livePresetName() == "Factory/Default"; }));
     host.settledGrab();
 }
