@@ -354,8 +354,10 @@ TEST_F (EditorOnDesktop, AKnobsOpenFieldKeepsItsKeysWhenTheWindowHandsTheFocusBa
         ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), stale);
         EXPECT_TRUE (CindervaleVYXAudioProcessorEditor::isTextEntryFocused());
         if (loopRunsFirst)
+        {
             EXPECT_TRUE (runMessageLoopUntil ([&] { return focusedField() != nullptr; }))
                 << "the open field did not take the focus back";
+        }
 
         for (auto c : typed + "bm")
             type (c);
