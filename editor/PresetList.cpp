@@ -53,13 +53,6 @@ bool presetListOrder (const PresetEntry& a, const PresetEntry& b)
 }
 
 //==============================================================================
-juce::String relativePresetPath (const juce::File& file, const juce::File& base)
-{
-    auto path = file.getRelativePathFrom (base).replaceCharacter ('\\', '/');
-    const auto extension = path.lastIndexOf (".mor");
-    return extension >= 0 ? path.substring (0, extension) : path;
-}
-
 namespace
 {
 namespace fs = std::filesystem;

@@ -34,10 +34,6 @@ bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 //==============================================================================
 // Scanning the preset folders
 
-// The relative path form of a preset file: relative to base, "\" turned into "/", and
-// everything from the last ".mor" on removed.
-juce::String relativePresetPath (const juce::File& file, const juce::File& base);
-
 // Appends the relative path form (against base) of every "*.mor" file in the tree under folder
 // whose form leads back to that file: "a.mor.mor" or "Trail .mor" would name another file.
 // Names are taken from the file system's own bytes (see PresetNameText.h for names that are not

@@ -110,15 +110,6 @@ TEST_F (PresetListScan, MissingFoldersContributeNothing)
     EXPECT_TRUE (names.empty());
 }
 
-TEST (PresetListNames, RelativePathForm)
-{
-    const juce::File base ("/p");
-    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/My Preset.mor"), base), "User/My Preset");
-    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/a.mor.mor"), base), "User/a.mor");
-    EXPECT_EQ (relativePresetPath (juce::File ("/p/User/plain"), base), "User/plain");
-    EXPECT_EQ (relativePresetPath (juce::File ("/p/.mor"), base), "");
-}
-
 TEST (PresetListNames, ProtectedNames)
 {
     struct Case { const char* name; bool isProtected; };
