@@ -13,6 +13,7 @@
 #include "ui/InteractiveSlider.h"
 #include "ui/LEDBar.h"
 #include "ui/PluxLookAndFeel.h"
+#include "ui/QueuedX11InputWake.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -308,6 +309,8 @@ private:
     // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade
     // is kept apart because the editor's teardown runs it at once instead of dropping it.
     DelayedCalls delayedCalls, menuDismissals;
+    // Keys and clicks that a round trip left in Xlib's queue reach the window all the same.
+    QueuedX11InputWake queuedInputWake { *this };
 
     std::unique_ptr<juce::KeyListener> keyListener;
     UserPressTracker userPressTracker;

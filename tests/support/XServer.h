@@ -47,6 +47,10 @@ public:
         return image;
     }
 
+    // Returns once the server has handled every request sent so far: input sent before has
+    // reached the windows it went to.
+    void sync() { XSync (display, False); }
+
     void moveTo (juce::Point<int> screen)
     {
         XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
