@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MillisecondDeadline.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -20,16 +22,22 @@ inline void runMessageLoopFor (int milliseconds)
 constexpr int conditionTimeoutMs = 60000;
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
+// A condition that takes long to look at (a picture of the window, under a sanitizer on a busy
+// machine) would leave the window only moments to answer between two looks: the loop runs at
+// least as long as the last look took.
 inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = conditionTimeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
+    const auto end = MillisecondDeadline::after (juce::Time::getMillisecondCounter(), timeoutMs);
+    for (;;)
     {
-        if (juce::Time::getMillisecondCounter() > end)
+        const auto lookStarted = juce::Time::getMillisecondCounter();
+        if (condition())
+            return true;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! MillisecondDeadline::isAhead (now, end))
             return condition();
-        runMessageLoopFor (5);
+        runMessageLoopFor (juce::jmax (5, (int) (now - lookStarted)));
     }
-    return true;
 }
 
 // Runs the message loop until every message posted before the call has been delivered: the
