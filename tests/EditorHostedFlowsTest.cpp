@@ -398,8 +398,9 @@ TEST (EditorHostedFlows, LoadSaveOverwriteAndDeleteFromTheBrowserOfTheHostedWind
     host.keyWith (XK_Control_L, XK_a);
     host.type ("mine");
     const auto named = host.settledGrab();
-    ASSERT_TRUE (host.keyUntil (XK_Return, [&] { return differingShare (host.grab(), named) > 0.002; })) << "no overwrite question";
-    host.settledGrab();
+    // Return in the name field always answers: pressed twice, the second could confirm the question.
+    host.key (XK_Return);
+    ASSERT_TRUE (host.settlesAfterChangeFrom (named)) << "no overwrite question";
     vyxtest::saveScreenshot (host.grab(), "editor-flow-overwrite-dialog");
     EXPECT_EQ (mine.loadFileAsString(), firstSave) << "written before the overwrite was confirmed";
     EXPECT_TRUE (host.keyUntil (XK_Return, [&] { return mine.loadFileAsString() != firstSave; })) << "the overwrite wrote nothing";
