@@ -6,6 +6,7 @@
 #include "editor/PresetNameText.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/UiClock.h"
 
 #include <VyxResources.h>
 
@@ -929,13 +930,8 @@ void CindervaleVYXAudioProcessorEditor::parameterChanged (const juce::String& pa
         poller.raise();
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
-    auto until = holdOffUntil.load();
-    if (EditorDeadline::isAhead (now, until))
+    if (EditorDeadline::forgetIfPassed (holdOffUntil, MorUI::nowMs()))
         return;
-    // A passed deadline is forgotten, so it cannot come round again when the counter wraps.
-    if (until != 0)
-        holdOffUntil.compare_exchange_strong (until, 0);
 
     if (trackedIndex.find (parameterID) == trackedIndex.end())
         return;
@@ -981,6 +977,18 @@ void CindervaleVYXAudioProcessorEditor::handleAsyncUpdate()
         slotModifiedMirror[slot] = audioProcessor.slotDirty[slot].load();
         refreshPresetDisplay();
     }
+
+    forgetPassedDeadlines();
+}
+
+void CindervaleVYXAudioProcessorEditor::forgetPassedDeadlines()
+{
+    const auto now = MorUI::nowMs();
+    bool ahead = false;
+    for (auto* deadline : { &holdOffUntil, &presetMenuReopenBlockedUntil })
+        ahead = EditorDeadline::forgetIfPassed (*deadline, now) || ahead;
+    if (ahead)
+        poller.raise();
 }
 
 void CindervaleVYXAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -1102,8 +1110,9 @@ void CindervaleVYXAudioProcessorEditor::refreshPresetDisplay()
 
 void CindervaleVYXAudioProcessorEditor::extendHoldOff (int ms)
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = MorUI::nowMs();
     EditorDeadline::raise (holdOffUntil, now, EditorDeadline::after (now, ms));
+    poller.raise();
 }
 
 //==============================================================================
@@ -1319,12 +1328,13 @@ void CindervaleVYXAudioProcessorEditor::togglePresetMenu()
 
 bool CindervaleVYXAudioProcessorEditor::isPresetMenuReopenBlocked() const
 {
-    return EditorDeadline::isAhead (juce::Time::getMillisecondCounter(), presetMenuReopenBlockedUntil);
+    return EditorDeadline::isAhead (MorUI::nowMs(), presetMenuReopenBlockedUntil.load());
 }
 
 void CindervaleVYXAudioProcessorEditor::blockPresetMenuReopen()
 {
-    presetMenuReopenBlockedUntil = EditorDeadline::after (juce::Time::getMillisecondCounter(), 220);
+    presetMenuReopenBlockedUntil = EditorDeadline::after (MorUI::nowMs(), 220);
+    poller.raise();
 }
 
 void CindervaleVYXAudioProcessorEditor::clearMenuHoverLock()

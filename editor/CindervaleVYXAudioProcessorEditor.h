@@ -185,6 +185,9 @@ public:
     void refreshShortcutsButton();
     void refreshPresetDisplay();
     void extendHoldOff (int ms);
+    // Clears the deadlines that have passed; while one is still ahead the poller comes back to
+    // it, so none is left standing until the counter's wrap makes it look ahead again.
+    void forgetPassedDeadlines();
     int getClipModeIndex() const;
     static void applyButtonPalette (BarButton& button, const ButtonPalette& palette);
 
@@ -305,7 +308,7 @@ private:
 
     juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
     juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
-    juce::uint32 presetMenuReopenBlockedUntil = 0;
+    std::atomic<juce::uint32> presetMenuReopenBlockedUntil { 0 };
     // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade
     // is kept apart because the editor's teardown runs it at once instead of dropping it.
     DelayedCalls delayedCalls, menuDismissals;
