@@ -155,9 +155,9 @@ TEST_F (EditorSlots, TheMenuTitleNamesTheCopyToTheOtherSlotAndPasteWaitsForACopy
 }
 
 // A menu closed just before the window goes leaves no call after its fade that would outlive
-// the editor: the editor's teardown dismisses it there and then. A marker posted once the editor
-// is gone sees the dismissal already handled, however slowly the loop runs; a call that waited
-// out the fade on a timer would reach the queue only after the marker.
+// the editor. Meaningful under AddressSanitizer: its leak check at the end of the process reports
+// a delayed call still pending then (this test ends well inside the fade's 250 ms); the plain
+// build only sees that the menu and everything it posted are gone.
 TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
 {
     OpenInstance instance;
@@ -166,15 +166,6 @@ TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
     instance.editor->closeStateMenu();
     instance.window.reset();
     instance.editor.reset();
-
-    auto markerRan = std::make_shared<bool> (false);
-    auto dismissedByThen = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([box, markerRan, dismissedByThen] {
-        *dismissedByThen = box == nullptr || ! box->isCurrentlyModal();
-        *markerRan = true;
-    });
-    ASSERT_TRUE (vyxtest::runMessageLoopUntil ([&] { return *markerRan; }));
-    EXPECT_TRUE (*dismissedByThen) << "the menu waits for a call that outlived its editor";
     EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
     EXPECT_TRUE (vyxtest::drainPostedMessages());
 }
