@@ -184,7 +184,8 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         return;
     }
 
-    auto name = PresetStore::sanitisePresetName (text);
+    // A new preset's file is named in the composed form, whatever form the text came in.
+    auto name = PresetStore::sanitisePresetName (composedText (text));
     if (name.isEmpty())
     {
         showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
