@@ -1419,6 +1419,11 @@ bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
 
 bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Typed into an open value field while the window's focus sat elsewhere behind its back.
+    if (! closing)
+        for (auto* knob : allKnobs())
+            if (knob->passKeyToOwedField (key))
+                return true;
     if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')

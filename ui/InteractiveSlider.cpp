@@ -135,6 +135,16 @@ void InteractiveSlider::InlineEditLabel::takeBackFocusIfOwed()
         field->grabKeyboardFocus();
 }
 
+bool InteractiveSlider::InlineEditLabel::passKeyIfOwed (const juce::KeyPress& key)
+{
+    auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
+    if (field == nullptr || ! field->isOwedTheFocus())
+        return false;
+    field->grabKeyboardFocus();
+    // Return may close the edit and delete the field: nothing of it is touched afterwards.
+    return field->keyPressed (key);
+}
+
 juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
 {
     auto* field = new InlineConfirmTextEditor();
@@ -185,6 +195,12 @@ void InteractiveSlider::takeBackFieldFocusIfOwed()
 {
     if (auto* label = inlineEditor.getComponent())
         label->takeBackFocusIfOwed();
+}
+
+bool InteractiveSlider::passKeyToOwedField (const juce::KeyPress& key)
+{
+    auto* label = inlineEditor.getComponent();
+    return label != nullptr && label->passKeyIfOwed (key);
 }
 
 //==============================================================================

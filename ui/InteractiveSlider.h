@@ -84,6 +84,9 @@ public:
 
         // Gives the field back the focus that JUCE moved elsewhere in its window without telling it.
         void takeBackFocusIfOwed();
+        // A key that reached another control of the window while the field was owed the focus:
+        // the field takes the focus back and handles the key. False when the field is not owed it.
+        bool passKeyIfOwed (const juce::KeyPress& key);
 
         juce::Colour textColour;
         juce::Font font;
@@ -110,6 +113,7 @@ public:
     // For the window's owner, told of a focus change in it at once: JUCE tells the field's own
     // focus listener only on a later message, after keys already read may have gone elsewhere.
     void takeBackFieldFocusIfOwed();
+    bool passKeyToOwedField (const juce::KeyPress& key);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
