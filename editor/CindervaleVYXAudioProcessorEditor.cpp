@@ -624,6 +624,13 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
         closePresetMenu();
     }
     stateMenuCallout = nullptr;
+    // Boxes that closed earlier wait for a later message to delete themselves.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<MorUI::OverlayCallOutBox*> (getChildComponent (i)))
+        {
+            box->setLookAndFeel (nullptr);
+            delete box;
+        }
 
     calloutLookAndFeel.reset();
     infoHitbox.setLookAndFeel (nullptr);
@@ -1252,18 +1259,22 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
         if (closing)
         {
             box->setLookAndFeel (nullptr);
-            box->dismiss();
+            delete box;
         }
         else
         {
             if (box->isShowing())
                 juce::Desktop::getInstance().getAnimator().fadeOut (box, 250);
             box->setVisible (false);
-            menuDismissals.after (250, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box)] {
-                if (safeBox != nullptr)
+            menuDismissals.after (250, [this, safeBox = juce::Component::SafePointer<MorUI::OverlayCallOutBox> (box)] {
+                if (auto* fadedBox = safeBox.getComponent())
                 {
-                    safeBox->setLookAndFeel (nullptr);
-                    safeBox->dismiss();
+                    fadedBox->setLookAndFeel (nullptr);
+                    // The editor's destructor runs this at once: nothing may outlive it.
+                    if (closing)
+                        delete fadedBox;
+                    else
+                        fadedBox->dismissLater();
                 }
             });
         }
@@ -1297,7 +1308,10 @@ void CindervaleVYXAudioProcessorEditor::closePresetMenu()
         juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
         box->removeComponentListener (this);
         box->setLookAndFeel (nullptr);
-        box->dismiss();
+        if (closing)
+            delete box;
+        else
+            box->dismissLater();
     }
     presetMenuCallout = nullptr;
 
@@ -1368,9 +1382,44 @@ bool CindervaleVYXAudioProcessorEditor::isTextEntryFocused()
             return true;
 
     // A knob's open value field counts even when the host's window system has left JUCE's focus
-    // elsewhere: its label is modal, so every key typed now is meant for it.
-    auto* modal = dynamic_cast<juce::Label*> (juce::Component::getCurrentlyModalComponent());
-    return modal != nullptr && modal->isBeingEdited();
+    // elsewhere in its window: the field takes it back, and the keys typed are meant for it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* editor = dynamic_cast<CindervaleVYXAudioProcessorEditor*> (focused);
+    if (editor == nullptr && focused != nullptr)
+        editor = focused->findParentComponentOfClass<CindervaleVYXAudioProcessorEditor>();
+    return editor != nullptr && editor->isKnobFieldOpen();
+}
+
+std::array<InteractiveSlider*, 10> CindervaleVYXAudioProcessorEditor::allKnobs() noexcept
+{
+    return { &tubeMixKnob, &tapeMixKnob, &inputGainKnob, &toneTiltKnob, &outputGainKnob,
+             &lowCutKnob, &globalMixKnob, &highCutKnob, &v3AmountKnob, &trafoDriveKnob };
+}
+
+bool CindervaleVYXAudioProcessorEditor::isKnobFieldOpen()
+{
+    for (const auto* knob : allKnobs())
+        if (knob->isEditing())
+            return true;
+    return false;
+}
+
+void CindervaleVYXAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    // The knobs go away after the destructor's own work, and focus moves as they do.
+    if (closing)
+        return;
+    for (auto* knob : allKnobs())
+        knob->takeBackFieldFocusIfOwed();
+}
+
+void CindervaleVYXAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    // The knobs go away after the destructor's own work, and focus moves as they do.
+    if (closing)
+        return;
+    for (auto* knob : allKnobs())
+        knob->takeBackFieldFocusIfOwed();
 }
 
 bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
@@ -1380,6 +1429,11 @@ bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
 
 bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Typed into an open value field while the window's focus sat elsewhere behind its back.
+    if (! closing)
+        for (auto* knob : allKnobs())
+            if (knob->passKeyToOwedField (key))
+                return true;
     if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')
