@@ -165,21 +165,7 @@ public:
     }
 
     // The plug-in's own state, as the host stores it.
-    std::unique_ptr<juce::XmlElement> state()
-    {
-        juce::MemoryBlock hostData;
-        plugin->getStateInformation (hostData);
-        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostData.getData(), (int) hostData.getSize());
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return nullptr;
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        const auto* bytes = static_cast<const char*> (component.getData());
-        for (size_t i = 0; i + 4 <= component.getSize(); ++i)
-            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-                return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i));
-        return nullptr;
-    }
+    std::unique_ptr<juce::XmlElement> state() { return vyxtest::hostedPluginState (*plugin); }
 
     juce::String livePresetName()
     {

@@ -8,7 +8,6 @@
 
 #include <X11/keysym.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -96,19 +95,8 @@ public:
     // Slot A is live: as the host stores the plug-in's state.
     bool slotAIsLive()
     {
-        juce::MemoryBlock hostData;
-        plugin->getStateInformation (hostData);
-        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostData.getData(), (int) hostData.getSize());
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return true;
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        const auto* bytes = static_cast<const char*> (component.getData());
-        for (size_t i = 0; i + 4 <= component.getSize(); ++i)
-            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-                if (auto root = juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i)))
-                    return root->getBoolAttribute ("isStateA", true);
-        return true;
+        const auto root = vyxtest::hostedPluginState (*plugin);
+        return root == nullptr || root->getBoolAttribute ("isStateA", true);
     }
 
 private:
