@@ -1413,13 +1413,9 @@ void CindervaleVYXAudioProcessorEditor::focusGained (FocusChangeType)
         knob->takeBackFieldFocusIfOwed();
 }
 
-void CindervaleVYXAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType)
+void CindervaleVYXAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType cause)
 {
-    // The knobs go away after the destructor's own work, and focus moves as they do.
-    if (closing)
-        return;
-    for (auto* knob : allKnobs())
-        knob->takeBackFieldFocusIfOwed();
+    focusGained (cause);
 }
 
 bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
