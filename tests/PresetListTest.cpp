@@ -102,12 +102,12 @@ TEST_F (PresetListScan, LinkLoopsAreNotFollowedButOtherLinksAre)
 
 TEST_F (PresetListScan, MissingFoldersContributeNothing)
 {
-    std::vector<juce::String> names;
-    collectPresetNames (juce::File(), juce::File(), names);
-    collectPresetNames (scratch.getChildFile ("nowhere"), scratch, names);
+    std::vector<PresetFile> files;
+    collectPresetFiles (juce::File(), juce::File(), files);
+    collectPresetFiles (scratch.getChildFile ("nowhere"), scratch, files);
     add (root, "Plain.mor");
-    collectPresetNames (root.getChildFile ("Plain.mor"), root, names);
-    EXPECT_TRUE (names.empty());
+    collectPresetFiles (root.getChildFile ("Plain.mor"), root, files);
+    EXPECT_TRUE (files.empty());
 }
 
 TEST (PresetListNames, ProtectedNames)
