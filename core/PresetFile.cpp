@@ -103,10 +103,10 @@ std::string PresetFile::pathBytes() const
 
 juce::String PresetFile::presetName() const
 {
+    // Only an ending of exactly ".mor" is cut, as the list has always named its files.
     auto stem = relative;
     const std::string extension (presetExtension);
-    if (stem.size() >= extension.size()
-        && juce::String (stem.substr (stem.size() - extension.size())).equalsIgnoreCase (presetExtension))
+    if (stem.size() >= extension.size() && stem.compare (stem.size() - extension.size(), extension.size(), extension) == 0)
         stem.resize (stem.size() - extension.size());
     return presetNameFromBytes (stem);
 }

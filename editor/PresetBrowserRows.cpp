@@ -40,14 +40,14 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
     // Rows of one group that would read alike (User/Kick and User/Drums/Kick) show the path
     // below the group's folder, which tells them apart.
     for (auto& [key, folderEntries] : groups.folders)
+    {
+        std::map<juce::String, int> readings;
+        for (const auto& entry : folderEntries)
+            ++readings[entry.name.toLowerCase()];
         for (auto& entry : folderEntries)
-        {
-            const auto alike = std::count_if (folderEntries.begin(), folderEntries.end(), [&entry] (const PresetEntry& other) {
-                return other.name.equalsIgnoreCase (entry.name);
-            });
-            if (alike > 1)
+            if (readings[entry.name.toLowerCase()] > 1)
                 entry.name = presetDisplayText (entry.path.fromFirstOccurrenceOf ("/", false, false));
-        }
+    }
 
     for (auto& [key, folderEntries] : groups.folders)
     {
