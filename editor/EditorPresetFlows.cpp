@@ -233,7 +233,9 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         shownName = presetDisplayText (presetName.substring (5));
     }
 
-    if (target.entryExists())
+    // Only a preset that is there to be replaced is asked about: where something else stands in
+    // its place (a folder), the write fails and says so.
+    if (target.isRegularFile())
     {
         auto overwriteConfirmed = [safe = SafeEditor (this), target, presetName] (int answer) {
             if (safe == nullptr)
