@@ -63,10 +63,11 @@ TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
                                            "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
         << paths.joinIntoString (" | ");
 
+    // A row of the earlier version's folder offers no delete: the product never writes there.
     for (const auto& e : entries)
     {
         EXPECT_EQ (e.name, e.path);
-        EXPECT_EQ (e.isProtected, isProtectedPresetName (e.path));
+        EXPECT_EQ (e.isProtected, isProtectedPresetName (e.path) || e.file.folder() == legacy) << e.path;
     }
 }
 
