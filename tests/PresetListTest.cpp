@@ -191,7 +191,7 @@ TEST (PresetNameText, BytesNamesAndShownText)
         { "User/e\xcc\xa3\xcc\x82", "User/\xe1\xbb\x87" },             // two marks, in two steps
         { "User/Caf\xe9", "User/Caf\xc3\xa9 (Latin-1)" },              // Latin-1, marked
         { "User/x\x85y", "User/x?y (Latin-1)" },                      // no Latin-1 letter
-        { "User/\xee\xbe\x80", "User/\xc3\xae\xc2\xbe? (Latin-1)" },   // the escape itself as a name
+        { "User/\xee\xbe\x80", "User/\xee\xbe\x80" },                   // valid UTF-8 in the carrier range, drawn as it is
         { "User/\xc0\xaf", "User/\xc3\x80\xc2\xaf (Latin-1)" },       // an overlong '/' is no separator
     };
     for (const auto& c : cases)
