@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // U+EF80..U+EFFF stand for single bytes of file names that are not UTF-8 (see
-// editor/PresetNameText.h): a name holding one is bytes, not text.
+// core/PresetFile.h): a name holding one is bytes, not text.
 constexpr bool carriesFileNameByte (juce::juce_wchar c) noexcept { return c >= 0xEF80 && c <= 0xEFFF; }
 
 // Text in Unicode's composed form (NFC), in every script: a name typed on one system and a file

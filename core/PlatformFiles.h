@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // What JUCE does not tell about a file, behind one small layer for each platform.
 namespace PlatformFiles
@@ -42,4 +43,53 @@ bool nameBytes (const std::filesystem::path& name, std::string& bytes);
 
 // UTF-16 to UTF-8; false for a lone surrogate. Windows names pass through it.
 bool utf8FromUtf16 (const char16_t* units, size_t count, std::string& bytes);
+//==============================================================================
+// Paths as the file system's own bytes: on Linux a file name is bytes and need not be UTF-8,
+// which juce::File cannot hold; on Windows names are always text and these are its UTF-8 form.
+
+// True only for a regular file, links followed (as isRegularFile).
+bool isRegularFileAt (const std::string& path);
+
+// True when the folder entry exists, a link whose target is gone included.
+bool entryExistsAt (const std::string& path);
+
+// The whole of a regular file of at most maxBytes; never blocks on a pipe.
+bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::MemoryBlock& data);
+
+enum class Removal
+{
+    removed,
+    missing, // nothing was there
+    failed   // something is there and stays (a folder, no permission)
+};
+
+// Removes the entry itself: a link goes, never the file it leads to; a folder is never removed.
+Removal removeEntryAt (const std::string& path);
+
+// The regular file a chain of links at path ends in, else path itself.
+std::string fileBehindLinksAt (const std::string& path);
+
+// True when the file (or, when there is none, its folder) may be written.
+bool hasWriteAccessAt (const std::string& path);
+
+// Makes sure the folder exists, with the folders above it; true when it is a folder afterwards.
+bool ensureFolderAt (const std::string& path);
+
+// Moves a file over the target, replacing it in one step.
+bool moveFileOver (const juce::File& source, const std::string& target);
+
+// True when a file name (one level, no folder) is short enough for the file system.
+bool fileNameFits (const std::string& nameBytes);
+
+struct FolderEntry
+{
+    std::string name; // bytes
+    bool isFolder = false; // links followed
+    bool isLink = false;
+};
+
+// The entries of one folder, "." and ".." left out; empty when it cannot be read.
+std::vector<FolderEntry> listFolderAt (const std::string& path);
+
+FileIdentity identifyAt (const std::string& path);
 } // namespace PlatformFiles

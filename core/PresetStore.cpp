@@ -1,6 +1,7 @@
 #include "core/PresetStore.h"
 #include "core/SafeXml.h"
 
+#include "core/ComposedText.h"
 #include "core/ParameterTrees.h"
 #include "core/PlatformFiles.h"
 
@@ -85,13 +86,24 @@ bool hasWriteAccessFor (const juce::File& target)
     return target.existsAsFile() ? target.hasWriteAccess() : target.getParentDirectory().hasWriteAccess();
 }
 
-// A name beside the target that never ends in ".mor": a write cut short must not leave
-// something that the preset list would show as a preset.
-juce::File temporaryFileBeside (const juce::File& target, bool hidden)
+// A short name beside the target that never ends in ".mor": a write cut short must not leave
+// something that the preset list would show as a preset, and the target's own name, which may
+// be as long as the file system allows, is no part of it.
+juce::File temporaryFileIn (const juce::File& folder, bool hidden)
 {
-    const auto stem = (hidden ? "." : "") + target.getFileNameWithoutExtension() + "_temp"
-                      + juce::String::toHexString (juce::Random().nextInt64());
-    return target.getParentDirectory().getNonexistentChildFile (stem, ".tmp", false);
+    const auto stem = juce::String (hidden ? ".vyx-" : "vyx-") + juce::String::toHexString (juce::Random().nextInt64());
+    return folder.getNonexistentChildFile (stem, ".tmp", false);
+}
+
+// The folder part of a path of bytes.
+std::string folderOfPath (const std::string& path)
+{
+#if JUCE_WINDOWS
+    const auto slash = path.find_last_of ("/\\");
+#else
+    const auto slash = path.rfind ('/');
+#endif
+    return slash == std::string::npos ? std::string() : path.substr (0, slash);
 }
 
 enum class TemporaryWrite
@@ -102,12 +114,13 @@ enum class TemporaryWrite
     replaceFailed
 };
 
-// Writes through a temporary file that then replaces the target, so the target is never
-// left half written; the temporary file goes away with its TemporaryFile on every path.
-TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize,
-                                    const void* data, size_t size)
+// Writes through a temporary file in folder that then replaces the target (a path of bytes),
+// so the target is never left half written; the temporary file goes away on every path.
+TemporaryWrite writeBytesReplacing (const juce::File& folder, const std::string& target, bool hiddenTemporary,
+                                    int bufferSize, const void* data, size_t size)
 {
-    juce::TemporaryFile temporary (target, temporaryFileBeside (target, hiddenTemporary));
+    const auto temporaryFile = temporaryFileIn (folder, hiddenTemporary);
+    juce::TemporaryFile temporary (temporaryFile, temporaryFile);
     {
         juce::FileOutputStream out (temporary.getFile(), (size_t) bufferSize);
         if (! out.openedOk())
@@ -124,7 +137,13 @@ TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTempora
     if (temporary.getFile().getSize() != (juce::int64) size)
         return TemporaryWrite::writeFailed;
 
-    return temporary.overwriteTargetFileWithTemporary() ? TemporaryWrite::ok : TemporaryWrite::replaceFailed;
+    return PlatformFiles::moveFileOver (temporary.getFile(), target) ? TemporaryWrite::ok : TemporaryWrite::replaceFailed;
+}
+
+TemporaryWrite writeBytesReplacing (const juce::File& target, bool hiddenTemporary, int bufferSize, const void* data, size_t size)
+{
+    return writeBytesReplacing (target.getParentDirectory(), target.getFullPathName().toStdString(), hiddenTemporary,
+                                bufferSize, data, size);
 }
 
 // The embedded data of a factory file: by its resource name, else by its source file name.
@@ -164,10 +183,10 @@ bool readCappedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::
     return (juce::int64) data.getSize() <= maxBytes;
 }
 
-bool readPresetText (const juce::File& file, juce::String& text)
+bool readPresetText (const PresetFile& file, juce::String& text)
 {
     juce::MemoryBlock data;
-    if (! readCappedRegularFile (file, maxPresetFileBytes, data))
+    if (! file.read (data, maxPresetFileBytes))
         return false;
 
     text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
@@ -215,21 +234,23 @@ bool addToImportRecord (const juce::File& root, const juce::StringArray& paths)
 }
 
 // Copies through the store's checked write: a copy cut short must never pass for a preset.
-bool copyPresetFile (const juce::File& source, const juce::File& destination)
+bool copyPresetFile (const PresetFile& source, const PresetFile& destination)
 {
     juce::MemoryBlock data;
-    return readCappedRegularFile (source, maxPresetFileBytes, data)
-           && writeFileReplacing (destination, data.getData(), data.getSize());
-}
+    if (! source.read (data, maxPresetFileBytes) || data.isEmpty())
+        return false;
 
-// The file that a save through this path replaces. A preset kept elsewhere through a per-file
-// link in the User folder keeps its link: the new content goes to the file the link leads to.
-juce::File fileBehindLinks (const juce::File& file)
-{
-    auto target = file;
-    for (int hops = 0; hops < 40 && target.isSymbolicLink(); ++hops)
-        target = target.getLinkedTarget();
-    return ! target.isSymbolicLink() && PlatformFiles::isRegularFile (target) ? target : file;
+    const auto target = destination.pathBytes();
+    const auto folder = folderOfPath (target);
+    if (! PlatformFiles::ensureFolderAt (folder))
+        return false;
+
+    // The temporary file goes where JUCE can name a folder: the destination's own, or the
+    // User folder when a folder's name is not text.
+    const auto folderText = presetNameFromBytes (folder);
+    const auto temporaryFolder = holdsEscapedBytes (folderText) ? destination.folder() : juce::File (folderText);
+    return writeBytesReplacing (temporaryFolder, target, false, 32768, data.getData(), data.getSize()) == TemporaryWrite::ok
+           && destination.isRegularFile();
 }
 
 // Folders below the earlier versions' User folder may be reached through links, and links
@@ -238,37 +259,48 @@ constexpr int maxLegacyFolderDepth = 32;
 
 using PlatformFiles::FileIdentity;
 
-// The regular "*.mor" files below a folder, each file once however many links lead to it.
-// Links are followed, but never into a folder that the walk has already entered, so a link
-// back up the tree (or two of them) ends there instead of copying the tree into itself.
-void collectLegacyPresetFiles (const juce::File& folder, int depth, std::set<FileIdentity>& seenFolders,
-                               std::set<FileIdentity>& seenFiles, juce::Array<juce::File>& found)
+bool isPresetFileName (const std::string& name)
 {
-    juce::Array<juce::File> files, linkedFiles, folders, linkedFolders;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    return presetNameFromBytes (name).matchesWildcard ("*.mor", ! juce::File::areFileNamesCaseSensitive());
+}
+
+// The regular "*.mor" files below a folder (relative paths in the file system's bytes, whatever
+// bytes their names hold), each file once however many links lead to it. Links are followed,
+// but never into a folder that the walk has already entered, so a link back up the tree (or two
+// of them) ends there instead of copying the tree into itself.
+void collectLegacyPresetFiles (const juce::File& base, const std::string& relative, int depth,
+                               std::set<FileIdentity>& seenFolders, std::set<FileIdentity>& seenFiles,
+                               juce::Array<PresetFile>& found)
+{
+    const auto basePath = base.getFullPathName().toStdString();
+    const auto folderPath = relative.empty() ? basePath : basePath + "/" + relative;
+    const auto prefix = relative.empty() ? std::string() : relative + "/";
+
+    std::vector<PlatformFiles::FolderEntry> files, linkedFiles, folders, linkedFolders;
+    for (auto& entry : PlatformFiles::listFolderAt (folderPath))
     {
-        const auto child = entry.getFile();
-        const bool isLink = child.isSymbolicLink();
-        if (child.isDirectory())
-            (isLink ? linkedFolders : folders).add (child);
-        else if (child.getFileName().matchesWildcard ("*.mor", ! juce::File::areFileNamesCaseSensitive()))
-            (isLink ? linkedFiles : files).add (child);
+        if (entry.isFolder)
+            (entry.isLink ? linkedFolders : folders).push_back (std::move (entry));
+        else if (isPresetFileName (entry.name))
+            (entry.isLink ? linkedFiles : files).push_back (std::move (entry));
     }
 
     // Files before folders, and real ones before links: a preset reached both ways keeps its
     // own path.
     for (auto* list : { &files, &linkedFiles, &folders, &linkedFolders })
-        std::sort (list->begin(), list->end(),
-                   [] (const juce::File& a, const juce::File& b) { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+        std::sort (list->begin(), list->end(), [] (const PlatformFiles::FolderEntry& a, const PlatformFiles::FolderEntry& b) {
+            return presetNameFromBytes (a.name).compareNatural (presetNameFromBytes (b.name)) < 0;
+        });
 
     for (auto* list : { &files, &linkedFiles })
     {
-        for (const auto& file : *list)
+        for (const auto& entry : *list)
         {
             // Only regular files that the loader would read: never a pipe, a device or a giant.
-            if (! PlatformFiles::isRegularFile (file) || file.getSize() > maxPresetFileBytes)
+            const PresetFile file (base, prefix + entry.name);
+            if (! file.isRegularFile())
                 continue;
-            const auto identity = PlatformFiles::identify (file);
+            const auto identity = PlatformFiles::identifyAt (file.pathBytes());
             if (identity.isKnown() && ! seenFiles.insert (identity).second)
                 continue;
             found.add (file);
@@ -280,13 +312,13 @@ void collectLegacyPresetFiles (const juce::File& folder, int depth, std::set<Fil
 
     for (auto* list : { &folders, &linkedFolders })
     {
-        for (const auto& subfolder : *list)
+        for (const auto& entry : *list)
         {
-            const auto identity = PlatformFiles::identify (subfolder);
+            const auto identity = PlatformFiles::identifyAt (folderPath + "/" + entry.name);
             // A link whose folder cannot be identified might lead anywhere, a loop included.
-            if (identity.isKnown() ? ! seenFolders.insert (identity).second : subfolder.isSymbolicLink())
+            if (identity.isKnown() ? ! seenFolders.insert (identity).second : entry.isLink)
                 continue;
-            collectLegacyPresetFiles (subfolder, depth + 1, seenFolders, seenFiles, found);
+            collectLegacyPresetFiles (base, prefix + entry.name, depth + 1, seenFolders, seenFiles, found);
         }
     }
 }
@@ -366,8 +398,8 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
     if (const auto identity = PlatformFiles::identify (legacyUserFolder); identity.isKnown())
         seenFolders.insert (identity);
 
-    juce::Array<juce::File> sources;
-    collectLegacyPresetFiles (legacyUserFolder, 0, seenFolders, seenFiles, sources);
+    juce::Array<PresetFile> sources;
+    collectLegacyPresetFiles (legacyUserFolder, {}, 0, seenFolders, seenFiles, sources);
 
     // A preset imported once is never imported again, so one that the user deleted since stays
     // gone; the earlier version's files are never touched, as that version may still be in use.
@@ -376,7 +408,7 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
     juce::StringArray handled;
     for (const auto& source : sources)
     {
-        const auto relativePath = source.getRelativePathFrom (legacyUserFolder).replaceCharacter ('\\', '/');
+        const auto relativePath = presetNameFromBytes (source.relativeBytes());
         if (relativePath.isEmpty() || escapesFolders (relativePath))
             continue;
 
@@ -385,8 +417,8 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
             continue;
 
         // A preset of the user's own under that name stays, and counts as the imported one.
-        const auto destination = childInside (userFolder, relativePath);
-        if (destination != juce::File() && (destination.existsAsFile() || copyPresetFile (source, destination)))
+        const PresetFile destination (userFolder, source.relativeBytes());
+        if (! destination.isEmpty() && (destination.isRegularFile() || copyPresetFile (source, destination)))
             handled.add (recordPath);
     }
 
@@ -545,6 +577,11 @@ juce::Array<FactoryPresetEntry> PresetStore::getFactoryPresetTable()
 //==============================================================================
 juce::File PresetStore::resolvePresetFile (const juce::String& name) const
 {
+    return locatePreset (name).file();
+}
+
+PresetFile PresetStore::locatePreset (const juce::String& name) const
+{
     if (rootFolder == juce::File())
         return {};
 
@@ -552,42 +589,41 @@ juce::File PresetStore::resolvePresetFile (const juce::String& name) const
     if (text.isEmpty())
         return {};
 
-    const auto fileName = text + presetExtension;
-    const auto existingInside = [&fileName] (const juce::File& folder)
+    const auto relative = presetNameToBytes (text) + presetExtension;
+    const auto existingIn = [&relative] (const juce::File& folder)
     {
-        const auto file = childInside (folder, fileName);
-        return file.existsAsFile() ? file : juce::File();
+        const PresetFile file (folder, relative);
+        return file.isRegularFile() ? file : PresetFile();
     };
 
     if (! text.containsChar ('/'))
     {
-        if (const auto inUser = existingInside (rootFolder.getChildFile ("User")); inUser != juce::File())
+        if (auto inUser = existingIn (rootFolder.getChildFile ("User")); ! inUser.isEmpty())
             return inUser;
 
-        const auto atRoot = childInside (rootFolder, fileName);
-        if (atRoot.existsAsFile())
+        const PresetFile atRoot (rootFolder, relative);
+        if (atRoot.isRegularFile())
             return atRoot;
 
         // An imported preset lives on in the User folder only, or not at all once deleted.
         const bool imported = importRecordHolds (readImportRecord (rootFolder), "User/" + text);
         for (const auto& legacyFolder : findLegacyPresetFolders())
         {
-            if (const auto inLegacyUser = existingInside (legacyFolder.getChildFile ("User"));
-                inLegacyUser != juce::File() && ! imported)
+            if (auto inLegacyUser = existingIn (legacyFolder.getChildFile ("User")); ! inLegacyUser.isEmpty() && ! imported)
                 return inLegacyUser;
-            if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
+            if (auto inLegacy = existingIn (legacyFolder); ! inLegacy.isEmpty())
                 return inLegacy;
         }
 
         return atRoot;
     }
 
-    const auto inRoot = childInside (rootFolder, fileName);
-    if (inRoot == juce::File() || inRoot.existsAsFile() || importRecordHolds (readImportRecord (rootFolder), text))
+    const PresetFile inRoot (rootFolder, relative);
+    if (inRoot.isEmpty() || inRoot.isRegularFile() || importRecordHolds (readImportRecord (rootFolder), text))
         return inRoot;
 
     for (const auto& legacyFolder : findLegacyPresetFolders())
-        if (const auto inLegacy = existingInside (legacyFolder); inLegacy != juce::File())
+        if (auto inLegacy = existingIn (legacyFolder); ! inLegacy.isEmpty())
             return inLegacy;
 
     return inRoot;
@@ -611,6 +647,11 @@ bool PresetStore::loadPresetFile (const juce::File& file)
 }
 
 bool PresetStore::loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId)
+{
+    return loadPreset (PresetFile::of (file), untouchedParameterId);
+}
+
+bool PresetStore::loadPreset (const PresetFile& file, const juce::String& untouchedParameterId)
 {
     // JUCE's XML reader is not safe on every text (it recurses once per level, and some texts
     // overflow its stack or hang it): only plain, shallow XML reaches it.
@@ -691,7 +732,10 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if ((juce::uint32) c < 32 || forbidden.containsChar (c) || juce::CharacterFunctions::isWhitespace (c))
+        // The characters that carry a file name's bytes cannot be typed into a name: the file
+        // written would then be listed under another name.
+        if ((juce::uint32) c < 32 || forbidden.containsChar (c) || juce::CharacterFunctions::isWhitespace (c)
+            || carriesFileNameByte (c))
         {
             if (! inSpace)
                 cleaned += ' ';
@@ -730,11 +774,21 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
 
 juce::File PresetStore::userPresetFile (const juce::String& name) const
 {
+    return userPresetTarget (name).file();
+}
+
+PresetFile PresetStore::userPresetTarget (const juce::String& name) const
+{
     const auto cleaned = sanitisePresetName (name);
-    if (cleaned.isEmpty() || rootFolder == juce::File())
+    if (cleaned.isEmpty() || rootFolder == juce::File() || escapesFolders (cleaned))
         return {};
 
-    return childInside (rootFolder.getChildFile ("User"), cleaned + presetExtension);
+    return { rootFolder.getChildFile ("User"), cleaned.toStdString() + presetExtension };
+}
+
+bool PresetStore::nameFitsFileSystem (const juce::String& cleanedName)
+{
+    return PlatformFiles::fileNameFits (cleanedName.toStdString() + presetExtension);
 }
 
 PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile)
@@ -747,26 +801,58 @@ PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String
         return { 1, "Preset name cannot be empty." };
 
     const auto relativeName = "User/" + cleaned;
-    const auto file = resolvePresetPath (relativeName);
-    if (file == juce::File())
+    if (resolvePresetPath (relativeName) == juce::File())
         return { 1, "Invalid user preset path." };
 
-    if (auto written = writePresetFile (file); written.code != 0)
+    PresetFile saved;
+    if (auto written = savePresetOver (userPresetTarget (cleaned), saved); written.code != 0)
         return written;
 
-    if (! file.existsAsFile() || file.getSize() <= 0)
+    savedPresetName = relativeName;
+    savedFile = saved.file();
+    return {};
+}
+
+PresetResult PresetStore::savePresetOver (const PresetFile& target, PresetFile& savedFile)
+{
+    savedFile = {};
+    // The user's presets only: never a factory file, never an earlier version's folder.
+    const auto inRoot = target.folder() == rootFolder || target.folder() == rootFolder.getChildFile ("User");
+    if (target.isEmpty() || rootFolder == juce::File() || ! inRoot
+        || (target.folder() == rootFolder && target.presetName().startsWithIgnoreCase ("Factory/")))
+        return { 1, "Invalid user preset path." };
+
+    if (auto written = writePresetTo (target); written.code != 0)
+        return written;
+
+    if (! target.isRegularFile())
         return { 6, "We couldn't save your preset. Please try again." };
 
-    savedPresetName = relativeName;
-    savedFile = file;
+    savedFile = target;
     return {};
 }
 
 PresetResult PresetStore::writePresetFile (const juce::File& linkOrFile)
 {
-    const auto file = fileBehindLinks (linkOrFile);
-    if (auto prepared = preparePresetTarget (file); prepared.code != 0)
-        return prepared;
+    return writePresetTo (PresetFile::of (linkOrFile));
+}
+
+PresetResult PresetStore::writePresetTo (const PresetFile& target)
+{
+    if (target.isEmpty())
+        return { 1, "Invalid user preset path." };
+
+    const auto& relative = target.relativeBytes();
+    if (! PlatformFiles::fileNameFits (relative.substr (relative.rfind ('/') + 1)))
+        return { 8, "Preset name is too long for a file name." };
+
+    // A per-file link keeps pointing at the preset: the new content goes to the file it leads to.
+    const auto path = PlatformFiles::fileBehindLinksAt (target.pathBytes());
+    const auto folder = folderOfPath (path);
+    if (! PlatformFiles::ensureFolderAt (folder))
+        return { 2, "Failed to create preset parent directory." };
+    if (! PlatformFiles::hasWriteAccessAt (path))
+        return { 3, "Write access denied for preset target." };
 
     auto tree = valueTreeState->copyState();
     tree.removeProperty (ParamTree::isStateA, nullptr);
@@ -778,7 +864,11 @@ PresetResult PresetStore::writePresetFile (const juce::File& linkOrFile)
     juce::MemoryOutputStream text;
     xml->writeTo (text, juce::XmlElement::TextFormat());
 
-    const auto written = writeBytesReplacing (file, false, 32768, text.getData(), text.getDataSize());
+    // The temporary file goes where JUCE can name a folder: the file's own, or the searched
+    // folder when a folder's name is not text.
+    const auto folderText = presetNameFromBytes (folder);
+    const auto temporaryFolder = holdsEscapedBytes (folderText) ? target.folder() : juce::File (folderText);
+    const auto written = writeBytesReplacing (temporaryFolder, path, false, 32768, text.getData(), text.getDataSize());
 
     switch (written)
     {
@@ -788,7 +878,8 @@ PresetResult PresetStore::writePresetFile (const juce::File& linkOrFile)
         case TemporaryWrite::ok:            break;
     }
 
-    if (! file.existsAsFile() || file.getSize() <= 0)
+    juce::MemoryBlock check;
+    if (! target.read (check, maxPresetFileBytes) || check.isEmpty())
         return { 6, "Preset file missing after commit." };
 
     return {};
@@ -807,32 +898,46 @@ PresetResult PresetStore::preparePresetTarget (const juce::File& file)
 
 bool PresetStore::deleteUserPreset (const juce::String& name) const
 {
-    if (! name.startsWithIgnoreCase ("User/"))
+    if (! name.startsWithIgnoreCase ("User/") || resolvePresetPath (name) == juce::File())
         return false;
 
-    const auto file = resolvePresetPath (name);
-    if (file == juce::File() || ! file.isAChildOf (rootFolder.getChildFile ("User")))
+    const auto text = presetRelativePath (name);
+    if (! text.startsWithIgnoreCase ("User/"))
         return false;
+    return deletePreset (PresetFile (rootFolder, presetNameToBytes (text) + presetExtension)) == PresetDeletion::deleted;
+}
+
+PresetDeletion PresetStore::deletePreset (const PresetFile& file) const
+{
+    // Only the root's own presets: the earlier versions' folders are never written.
+    if (rootFolder == juce::File() || file.isEmpty() || file.folder() != rootFolder)
+        return PresetDeletion::refused;
+
+    const auto name = file.presetName();
+    if (name.startsWithIgnoreCase ("Factory/"))
+        return PresetDeletion::refused;
 
     // A preset that an earlier version also holds is remembered as gone before it goes, or it
     // would be listed from there and imported again; those files themselves are never touched.
-    const auto text = presetRelativePath (name);
-    const auto inEarlierVersion = [&] (const juce::File& legacyFolder)
-    { return PlatformFiles::isRegularFile (childInside (legacyFolder, text + presetExtension)); };
     const auto legacyFolders = findLegacyPresetFolders();
+    const auto inEarlierVersion = [&file] (const juce::File& legacyFolder)
+    { return PresetFile (legacyFolder, file.relativeBytes()).isRegularFile(); };
     bool recordedNow = false;
-    if (std::any_of (legacyFolders.begin(), legacyFolders.end(), inEarlierVersion)
-        && ! importRecordHolds (readImportRecord (rootFolder), text))
+    if (name.startsWithIgnoreCase ("User/") && std::any_of (legacyFolders.begin(), legacyFolders.end(), inEarlierVersion)
+        && ! importRecordHolds (readImportRecord (rootFolder), name))
     {
-        if (! addToImportRecord (rootFolder, juce::StringArray (text + presetExtension)))
-            return false;
+        if (! addToImportRecord (rootFolder, juce::StringArray (name + presetExtension)))
+            return PresetDeletion::failed;
         recordedNow = true;
     }
 
-    // A link goes, never the file it leads to.
-    if (file.existsAsFile())
-        return file.deleteFile();
-    return recordedNow;
+    switch (file.removeEntry())
+    {
+        case PlatformFiles::Removal::removed: return PresetDeletion::deleted;
+        case PlatformFiles::Removal::missing: return recordedNow ? PresetDeletion::deleted : PresetDeletion::gone;
+        case PlatformFiles::Removal::failed:  break;
+    }
+    return PresetDeletion::failed;
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PresetFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -25,6 +27,14 @@ struct PresetResult
 {
     int code = 0;
     juce::String message;
+};
+
+enum class PresetDeletion
+{
+    deleted, // the entry was removed
+    gone,    // nothing was there any more: either way the list no longer holds it
+    refused, // a preset the user may not delete (factory, or an earlier version's)
+    failed   // something is there and could not be removed
 };
 
 // The processor's manager of the presets folder on disk. Preset names are paths relative to
@@ -67,6 +77,10 @@ public:
     // The file a preset name refers to when it exists as a file, else an empty file.
     juce::File findExistingPresetFile (const juce::String& name) const;
 
+    // The lenient resolver's search for a name that has no listed entry (a slot name from a
+    // session, a name typed in), to the exact file, names carrying bytes included.
+    PresetFile locatePreset (const juce::String& name) const;
+
     // Strict resolver for writing and deleting: only below "Factory/" or "User/" in the root.
     juce::File resolvePresetPath (const juce::String& name) const;
 
@@ -75,6 +89,7 @@ public:
     // The same, leaving one parameter as it is: the editor's loads keep bypass where the user
     // has it, without telling the host of a change that never happens.
     bool loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId);
+    bool loadPreset (const PresetFile& file, const juce::String& untouchedParameterId);
 
     // Sets the parameters of a normalised tree through the host-notifying path, without gestures.
     bool applyPresetViaParameters (const juce::ValueTree& tree);
@@ -86,18 +101,31 @@ public:
 
     // The file "User/" + the cleaned name, inside the User folder; empty when unusable.
     juce::File userPresetFile (const juce::String& name) const;
+    PresetFile userPresetTarget (const juce::String& name) const;
+
+    // True when the cleaned name, as a file name, is short enough for the file system.
+    static bool nameFitsFileSystem (const juce::String& cleanedName);
 
     // Saves the current parameters as "User/" + the cleaned name, replacing an existing file.
     // Both out-parameters are emptied first and filled only on success.
     PresetResult saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile);
 
+    // Saves the current parameters over exactly this file of the presets root (a listed
+    // preset's own file, whatever bytes its name holds); savedFile is set only on success.
+    PresetResult savePresetOver (const PresetFile& target, PresetFile& savedFile);
+
     // A per-file link keeps pointing at the preset: the file behind it is replaced.
     PresetResult writePresetFile (const juce::File& file);
+    PresetResult writePresetTo (const PresetFile& target);
     static PresetResult preparePresetTarget (const juce::File& file);
 
     // Only files inside the "User" folder can be deleted; a link goes, not its target. A preset
     // that an earlier version's folder also holds is recorded first, so it stays deleted.
     bool deleteUserPreset (const juce::String& name) const;
+
+    // Removes exactly this listed file of the presets root (a link: the link). Factory presets
+    // and the earlier versions' files are refused.
+    PresetDeletion deletePreset (const PresetFile& file) const;
 
     //==============================================================================
     // Process-wide: one copy per loaded module, shared by every instance in it.

@@ -2,7 +2,6 @@
 
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/Parameters.h"
-#include "editor/ListedPresetFiles.h"
 #include "editor/PresetNameText.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedFonts.h"
@@ -1492,7 +1491,7 @@ void CindervaleVYXAudioProcessorEditor::stepPreset (int direction)
     for (int step = 1; step <= n; ++step)
     {
         const auto& candidate = presetEntries[(size_t) (((from + step * direction) % n + n) % n)];
-        if (listedPresetExists (*presetStore, candidate.path))
+        if (candidate.file.isRegularFile())
         {
             loadPreset (candidate.path);
             return;

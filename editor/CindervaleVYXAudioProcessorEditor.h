@@ -240,8 +240,17 @@ public:
     // Preset flows
     void loadPreset (const juce::String& presetPath);
     void showSavePresetDialog();
-    void savePresetDialogFinished (int result, const juce::String& text);
-    void saveUserPresetAndLoad (const juce::String& name);
+    // What the save dialog offers: the live preset's own name and, for the user's own preset,
+    // its file, which the save goes to when the offered name is kept.
+    struct SaveProposal
+    {
+        juce::String text;
+        juce::String presetName;
+        PresetFile file;
+    };
+    SaveProposal saveProposal();
+    void savePresetDialogFinished (int result, const juce::String& text, const SaveProposal& proposal);
+    void saveUserPresetAndLoad (const PresetFile& target, const juce::String& presetName);
     void confirmDeleteCurrentPreset();
     // The name is the one the confirmation showed, taken when it opened.
     void deletePresetDialogFinished (int result, const juce::String& presetName);

@@ -3,11 +3,8 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
-#include "editor/ListedPresetFiles.h"
 #include "editor/PresetNameText.h"
 #include "ui/MorDialogs.h"
-
-#include <optional>
 
 namespace
 {
@@ -23,27 +20,25 @@ juce::String presetLeaf (const juce::String& name)
     return splitPresetPath (name, folder, leaf) ? leaf : name;
 }
 
-// The user preset a typed name means. A file whose name differs from the typed one only in how
-// its accents are encoded (composed, or decomposed as macOS writes names) is that preset: the
-// two would read alike in the list.
-juce::String existingUserPresetSpelling (const PresetStore& store, const std::vector<PresetEntry>& entries,
-                                         const juce::String& typed)
+// The user's own preset a typed (cleaned) name means: its listed row "User/" + the name, or a
+// row whose name differs from the typed one only in how its accents are encoded (composed, or
+// decomposed as macOS writes names), as the two would read alike in the list. Null for a new name.
+const PresetEntry* listedUserPresetFor (const std::vector<PresetEntry>& entries, const juce::String& typed)
 {
-    if (store.userPresetFile (typed).existsAsFile())
-        return typed;
+    if (const auto* exact = findListedPreset (entries, "User/" + typed); exact != nullptr && ! exact->isProtected)
+        return exact;
 
     const auto wanted = composedText (typed);
     for (const auto& entry : entries)
     {
         juce::String folder, leaf;
-        if (! entry.path.startsWith ("User/") || entry.path.lastIndexOfChar ('/') != 4 || holdsEscapedBytes (entry.path)
-            || ! splitPresetPath (entry.path, folder, leaf))
+        if (entry.isProtected || ! entry.path.startsWith ("User/") || entry.path.lastIndexOfChar ('/') != 4
+            || holdsEscapedBytes (entry.path) || ! splitPresetPath (entry.path, folder, leaf))
             continue;
-        if (leaf != typed && composedText (leaf) == wanted && PresetStore::sanitisePresetName (leaf) == leaf
-            && store.userPresetFile (leaf).existsAsFile())
-            return leaf;
+        if (leaf != typed && composedText (leaf) == wanted && PresetStore::sanitisePresetName (leaf) == leaf)
+            return &entry;
     }
-    return typed;
+    return nullptr;
 }
 
 struct SaveFailureText
@@ -60,6 +55,8 @@ SaveFailureText saveFailureText (int code)
         return { "Preset not saved", "We couldn't save your preset. Please try again." };
     if (code == 7)
         return { "Save Failed", "We couldn't save your preset. Please try again." };
+    if (code == 8)
+        return { "Name Too Long", "This name is too long for a file name. Please choose a shorter name." };
     return { "Save Failed", "" };
 }
 } // namespace
@@ -100,10 +97,8 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
         name = defaultPresetName (presetEntries);
     }
 
-    std::optional<ListedPresetFile> listed;
-    if (presetStore != nullptr)
-        listed.emplace (*presetStore, name);
-    const auto file = listed.has_value() ? listed->file() : juce::File();
+    // A listed row loads the file it was listed from; only a name without a row is looked up.
+    const auto file = presetStore != nullptr ? presetFileFor (presetEntries, *presetStore, name) : PresetFile();
 
     if (presetMenuCallout != nullptr)
         closePresetMenu();
@@ -117,8 +112,7 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
 
     // Bypass is never taken from a preset: it is left out of the load altogether, so the host
     // neither hears nor records a bypass change and no block plays unbypassed in between.
-    const bool loaded = presetStore != nullptr && file != juce::File()
-                        && presetStore->loadPresetFile (file, ParamIDs::bypassOn);
+    const bool loaded = presetStore != nullptr && ! file.isEmpty() && presetStore->loadPreset (file, ParamIDs::bypassOn);
     if (! loaded)
     {
         // The file may have gone behind the window: the list shows what is there now.
@@ -153,6 +147,25 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
 }
 
 //==============================================================================
+CindervaleVYXAudioProcessorEditor::SaveProposal CindervaleVYXAudioProcessorEditor::saveProposal()
+{
+    const auto current = slotNameMirror[liveSlot()].trim();
+    if (current.isEmpty() || current.equalsIgnoreCase ("Factory/Default"))
+        return { "My Preset", {}, {} };
+
+    // The user's own preset is offered with its subfolder ("Drums/Kick"), and kept as it is the
+    // save goes back to its very file, whatever bytes its name holds.
+    if (const auto* own = findListedPreset (presetEntries, current); own != nullptr && ! own->isProtected)
+    {
+        const auto belowUser = own->path.startsWithIgnoreCase ("User/") ? own->path.substring (5) : own->path;
+        return { presetDisplayText (belowUser), own->path, own->file };
+    }
+
+    juce::String leafText;
+    const auto leaf = presetLeaf (current);
+    return { presetNameAsText (leaf, leafText) ? leafText : presetDisplayText (leaf), {}, {} };
+}
+
 void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
 {
     closeStateMenu();
@@ -161,20 +174,17 @@ void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
     if (! presetEntriesScanned)
         rescanPresets();
 
-    juce::String proposal ("My Preset");
-    const auto current = slotNameMirror[liveSlot()].trim();
-    if (current.isNotEmpty() && ! current.equalsIgnoreCase ("Factory/Default"))
-        proposal = presetLeaf (current);
-
-    auto savePresetNameEntered = [safe = SafeEditor (this)] (int result, const juce::String& text) {
+    auto proposal = saveProposal();
+    auto savePresetNameEntered = [safe = SafeEditor (this), proposal] (int result, const juce::String& text) {
         if (safe != nullptr)
-            safe->savePresetDialogFinished (result, text);
+            safe->savePresetDialogFinished (result, text, proposal);
     };
-    MorDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", proposal,
+    MorDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", proposal.text,
                                      savePresetNameEntered);
 }
 
-void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, const juce::String& text)
+void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, const juce::String& text,
+                                                                  const SaveProposal& proposal)
 {
     if (closing)
         return;
@@ -184,40 +194,67 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         return;
     }
 
-    // A new preset's file is named in the composed form, whatever form the text came in.
-    auto name = PresetStore::sanitisePresetName (composedText (text));
-    if (name.isEmpty())
+    PresetFile target;
+    juce::String presetName, shownName;
+    if (! proposal.file.isEmpty() && text.trim() == proposal.text)
     {
-        showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
-        repaint();
-        return;
+        target = proposal.file;
+        presetName = proposal.presetName;
+        shownName = proposal.text;
     }
-
-    if (presetStore != nullptr)
+    else
     {
+        // A new preset's file is named in the composed form, whatever form the text came in.
+        const auto name = PresetStore::sanitisePresetName (composedText (text));
+        if (name.isEmpty() || presetStore == nullptr)
+        {
+            showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
+            repaint();
+            return;
+        }
+        if (! PresetStore::nameFitsFileSystem (name))
+        {
+            const auto failure = saveFailureText (8);
+            showMessageDialog (failure.title, failure.text);
+            repaint();
+            return;
+        }
+
         rescanPresets();
-        name = existingUserPresetSpelling (*presetStore, presetEntries, name);
+        if (const auto* listed = listedUserPresetFor (presetEntries, name); listed != nullptr)
+        {
+            target = listed->file;
+            presetName = listed->path;
+        }
+        else
+        {
+            target = presetStore->userPresetTarget (name);
+            presetName = "User/" + name;
+        }
+        shownName = presetDisplayText (presetName.substring (5));
     }
 
-    if (presetStore != nullptr && presetStore->userPresetFile (name).existsAsFile())
+    // Only a preset that is there to be replaced is asked about: where something else stands in
+    // its place (a folder), the write fails and says so.
+    if (target.isRegularFile())
     {
-        auto overwriteConfirmed = [safe = SafeEditor (this), name] (int answer) {
+        auto overwriteConfirmed = [safe = SafeEditor (this), target, presetName] (int answer) {
             if (safe == nullptr)
                 return;
             if (answer == 1)
-                safe->saveUserPresetAndLoad (name);
+                safe->saveUserPresetAndLoad (target, presetName);
             safe->repaint();
         };
-        MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + presetDisplayText (name) + "\" already exists. Overwrite it?",
+        MorDialog::showConfirmDialog (this, "Overwrite Preset", "\"" + shownName + "\" already exists. Overwrite it?",
                                       "OVERWRITE", "CANCEL", overwriteConfirmed, MorDialog::ConfirmKind::destructive);
         return;
     }
 
-    saveUserPresetAndLoad (name);
+    saveUserPresetAndLoad (target, presetName);
     repaint();
 }
 
-void CindervaleVYXAudioProcessorEditor::saveUserPresetAndLoad (const juce::String& name)
+void CindervaleVYXAudioProcessorEditor::saveUserPresetAndLoad (const PresetFile& target, const juce::String& presetName)
 {
     if (closing)
         return;
@@ -225,14 +262,13 @@ void CindervaleVYXAudioProcessorEditor::saveUserPresetAndLoad (const juce::Strin
     // The load inside takes the same re-entrant lock again.
     const juce::ScopedLock lock (audioProcessor.stateLock);
 
-    juce::String savedPresetName;
-    juce::File savedFile;
-    const auto result = presetStore != nullptr ? presetStore->saveUserPreset (name, savedPresetName, savedFile)
+    PresetFile saved;
+    const auto result = presetStore != nullptr ? presetStore->savePresetOver (target, saved)
                                                : PresetResult { 2, "no preset store" };
     if (result.code == 0)
     {
         rescanPresets();
-        loadPreset (savedPresetName);
+        loadPreset (presetName);
         return;
     }
 
@@ -260,6 +296,11 @@ void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
         showMessageDialog ("Delete Preset", "Factory presets cannot be deleted.");
         return;
     }
+    if (const auto* listed = findListedPreset (presetEntries, name); listed != nullptr && listed->isProtected)
+    {
+        showMessageDialog ("Delete Preset", "Presets of earlier versions cannot be deleted.");
+        return;
+    }
 
     // The preset named in the question is the one deleted, whatever the live slot holds by the
     // time the user answers.
@@ -282,8 +323,12 @@ void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, 
         return;
     }
 
-    // A file that is already gone is as good as deleted: the user wanted it gone.
-    if (presetStore != nullptr && deleteListedPreset (*presetStore, presetName) == PresetDeletion::deleted)
+    // Exactly the listed file goes; one that is already gone is as good as deleted: the user
+    // wanted it gone.
+    const auto deletion = presetStore != nullptr
+                              ? presetStore->deletePreset (presetFileFor (presetEntries, *presetStore, presetName))
+                              : PresetDeletion::refused;
+    if (deletion == PresetDeletion::deleted || deletion == PresetDeletion::gone)
     {
         rescanPresets();
         loadPreset ("Factory/Default");

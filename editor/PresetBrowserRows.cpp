@@ -37,6 +37,18 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
         }
     }
 
+    // Rows of one group that would read alike (User/Kick and User/Drums/Kick) show the path
+    // below the group's folder, which tells them apart.
+    for (auto& [key, folderEntries] : groups.folders)
+    {
+        std::map<juce::String, int> readings;
+        for (const auto& entry : folderEntries)
+            ++readings[entry.name.toLowerCase()];
+        for (auto& entry : folderEntries)
+            if (readings[entry.name.toLowerCase()] > 1)
+                entry.name = presetDisplayText (entry.path.fromFirstOccurrenceOf ("/", false, false));
+    }
+
     for (auto& [key, folderEntries] : groups.folders)
     {
         const auto factoryRule = key.equalsIgnoreCase ("Factory");
@@ -55,7 +67,7 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
     std::sort (groups.loose.begin(), groups.loose.end(), presetListOrder);
 
     if (groups.folders.empty() && groups.loose.empty())
-        groups.loose.push_back ({ "Default", "Default", true });
+        groups.loose.push_back ({ "Default", "Default", true, {} });
 
     return groups;
 }
@@ -131,6 +143,9 @@ PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entrie
     rows.push_back ({ savePreset, {}, {}, false });
     rows.push_back ({ deleteCurrentPreset, {}, {}, false });
 
-    result.deleteAllowed = ! isProtectedPresetName (liveSlotPresetName);
+    // A listed row knows whether it may go (an earlier version's file may not); a name without a
+    // row goes by its folder.
+    const auto* live = findListedPreset (entries, liveSlotPresetName);
+    result.deleteAllowed = live != nullptr ? ! live->isProtected : ! isProtectedPresetName (liveSlotPresetName);
     return result;
 }

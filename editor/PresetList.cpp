@@ -101,7 +101,7 @@ struct PendingFolder
 };
 } // namespace
 
-static void walkPresetTree (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
+static void walkPresetTree (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files)
 {
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
@@ -159,20 +159,20 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
             // would name another file. A name carrying bytes that are not UTF-8 is compared in
             // the same carried form on both sides.
             if (std::string stem; presetStem (name, ignoreCase, stem))
-                if (auto listed = presetNameFromBytes (current.relative + stem);
-                    presetNameLeadsTo (listed, base, juce::File (basePath + presetNameFromBytes (current.relative + name))))
-                    names.push_back (std::move (listed));
+                if (presetNameLeadsTo (presetNameFromBytes (current.relative + stem), base,
+                                       juce::File (basePath + presetNameFromBytes (current.relative + name))))
+                    files.emplace_back (base, current.relative + name);
         }
     }
 }
 
-void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
+void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files)
 {
     // The scan runs under the window's own calls: whatever the file system or the standard
     // library throws ends the walk here, with the presets found so far listed.
     try
     {
-        walkPresetTree (folder, base, names);
+        walkPresetTree (folder, base, files);
     }
     catch (const std::exception&)
     {
@@ -193,26 +193,27 @@ juce::File presetRootFolder (const PresetStore* store)
 
 std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders)
 {
-    std::vector<juce::String> names;
-    collectPresetNames (root, root, names);
+    std::vector<PresetFile> files;
+    collectPresetFiles (root, root, files);
+    const auto inRoot = files.size();
 
     // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
     const auto imported = readImportRecord (root);
     for (const auto& folder : legacyFolders)
     {
-        std::vector<juce::String> legacyNames;
-        collectPresetNames (folder, folder, legacyNames);
-        for (auto& name : legacyNames)
-            if (! importRecordHolds (imported, name))
-                names.push_back (std::move (name));
+        std::vector<PresetFile> legacyFiles;
+        collectPresetFiles (folder, folder, legacyFiles);
+        for (auto& file : legacyFiles)
+            if (! importRecordHolds (imported, file.presetName()))
+                files.push_back (std::move (file));
     }
 
     std::vector<PresetEntry> entries;
-    entries.reserve (names.size());
+    entries.reserve (files.size());
     std::set<juce::String> kept; // exact comparison: User/bass and User/Bass from two folders both stay
-    for (const auto& name : names)
-        if (kept.insert (name).second)
-            entries.push_back ({ name, name, isProtectedPresetName (name) });
+    for (size_t i = 0; i < files.size(); ++i)
+        if (auto name = files[i].presetName(); kept.insert (name).second)
+            entries.push_back ({ name, name, i >= inRoot || isProtectedPresetName (name), files[i] });
 
     std::sort (entries.begin(), entries.end(), presetListOrder);
     return entries;
@@ -225,4 +226,17 @@ void rescanPresetList (const PresetStore* store, std::vector<PresetEntry>& entri
 
     entries = scanPresetEntries (presetRootFolder (store), store->findLegacyPresetFolders());
     scanned = true;
+}
+
+const PresetEntry* findListedPreset (const std::vector<PresetEntry>& entries, const juce::String& name)
+{
+    const auto found = std::find_if (entries.begin(), entries.end(), [&name] (const PresetEntry& e) { return e.path == name; });
+    return found != entries.end() ? &*found : nullptr;
+}
+
+PresetFile presetFileFor (const std::vector<PresetEntry>& entries, const PresetStore& store, const juce::String& name)
+{
+    if (const auto* entry = findListedPreset (entries, name); entry != nullptr && ! entry->file.isEmpty())
+        return entry->file;
+    return store.locatePreset (name);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PresetFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -11,7 +13,8 @@ struct PresetEntry
 {
     juce::String path;       // relative preset path without ".mor", "/" separators: "Factory/Default"
     juce::String name;       // display text; the scan sets it to path, the browser's grouping to the leaf
-    bool isProtected = false; // isProtectedPresetName (path)
+    bool isProtected = false; // the user may not delete it: isProtectedPresetName (path), or a row of an earlier version's folder
+    PresetFile file;          // the exact file it was listed from: loading, saving over and deleting act on this file
 };
 
 //==============================================================================
@@ -34,20 +37,27 @@ bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 //==============================================================================
 // Scanning the preset folders
 
-// Appends the relative path form (against base) of every "*.mor" file in the tree under folder
-// whose form leads back to that file: "a.mor.mor" or "Trail .mor" would name another file.
-// Names are taken from the file system's own bytes (see PresetNameText.h for names that are not
-// UTF-8). Symbolic links are followed, except a link back to a folder that is already being
+// Appends every "*.mor" file in the tree under folder, as its path below base in the file
+// system's own bytes, whose name form leads back to that file: "a.mor.mor" or "Trail .mor"
+// would name another file. Symbolic links are followed, except a link back to a folder that is already being
 // searched further up, so a link loop cannot make the scan run forever; and however large the
 // tree, the walk (level by level) stops at a bound of folder entries and of depth.
-void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names);
+void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files);
 
 // The folder whose tree holds the current presets; empty without a store.
 juce::File presetRootFolder (const PresetStore* store);
 
-// The sorted list without exact duplicates: the root's tree first, then each legacy folder's.
+// The sorted list without exact duplicates: the root's tree first, then each legacy folder's
+// (whose rows the user may not delete: the product never writes there).
 std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders);
 
 // The editor's rescan: without a store the list and the flag stay as they are; otherwise the
 // list is rebuilt from the store's root and its legacy folders and scanned becomes true.
 void rescanPresetList (const PresetStore* store, std::vector<PresetEntry>& entries, bool& scanned);
+
+// The listed entry of this exact name, or null.
+const PresetEntry* findListedPreset (const std::vector<PresetEntry>& entries, const juce::String& name);
+
+// The file a preset name means: the listed entry's own file; a name without an entry (a slot
+// name from a session, a typed name) is resolved by the store.
+PresetFile presetFileFor (const std::vector<PresetEntry>& entries, const PresetStore& store, const juce::String& name);

@@ -63,10 +63,11 @@ TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
                                            "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
         << paths.joinIntoString (" | ");
 
+    // A row of the earlier version's folder offers no delete: the product never writes there.
     for (const auto& e : entries)
     {
         EXPECT_EQ (e.name, e.path);
-        EXPECT_EQ (e.isProtected, isProtectedPresetName (e.path));
+        EXPECT_EQ (e.isProtected, isProtectedPresetName (e.path) || e.file.folder() == legacy) << e.path;
     }
 }
 
@@ -102,12 +103,12 @@ TEST_F (PresetListScan, LinkLoopsAreNotFollowedButOtherLinksAre)
 
 TEST_F (PresetListScan, MissingFoldersContributeNothing)
 {
-    std::vector<juce::String> names;
-    collectPresetNames (juce::File(), juce::File(), names);
-    collectPresetNames (scratch.getChildFile ("nowhere"), scratch, names);
+    std::vector<PresetFile> files;
+    collectPresetFiles (juce::File(), juce::File(), files);
+    collectPresetFiles (scratch.getChildFile ("nowhere"), scratch, files);
     add (root, "Plain.mor");
-    collectPresetNames (root.getChildFile ("Plain.mor"), root, names);
-    EXPECT_TRUE (names.empty());
+    collectPresetFiles (root.getChildFile ("Plain.mor"), root, files);
+    EXPECT_TRUE (files.empty());
 }
 
 TEST (PresetListNames, ProtectedNames)
@@ -190,7 +191,7 @@ TEST (PresetNameText, BytesNamesAndShownText)
         { "User/e\xcc\xa3\xcc\x82", "User/\xe1\xbb\x87" },             // two marks, in two steps
         { "User/Caf\xe9", "User/Caf\xc3\xa9 (Latin-1)" },              // Latin-1, marked
         { "User/x\x85y", "User/x?y (Latin-1)" },                      // no Latin-1 letter
-        { "User/\xee\xbe\x80", "User/\xc3\xae\xc2\xbe? (Latin-1)" },   // the escape itself as a name
+        { "User/\xee\xbe\x80", "User/\xee\xbe\x80" },                   // valid UTF-8 in the carrier range, drawn as it is
         { "User/\xc0\xaf", "User/\xc3\x80\xc2\xaf (Latin-1)" },       // an overlong '/' is no separator
     };
     for (const auto& c : cases)

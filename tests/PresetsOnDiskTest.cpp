@@ -3,6 +3,7 @@
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
+#include "editor/PresetBrowserRows.h"
 #include "support/EditorInternals.h"
 #include "support/EditorMenus.h"
 #include "support/EditorWindowDriver.h"
@@ -49,6 +50,25 @@ void putFile (const std::string& relative, const juce::MemoryBlock& content)
 }
 
 void removeFile (const std::string& relative) { ::unlink (bytePath (relative).c_str()); }
+
+juce::MemoryBlock contentOf (const std::string& relative)
+{
+    juce::MemoryBlock block;
+    const int fd = ::open (bytePath (relative).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return block;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
+        block.append (buffer, (size_t) n);
+    ::close (fd);
+    return block;
+}
+
+// The folder of presets of the earlier version, beside the current one.
+juce::File legacyPresets()
+{
+    return presetsRoot().getParentDirectory().getParentDirectory().getChildFile ("Morvane VYX/Presets");
+}
 
 // A preset row of the browser with the header of its group.
 struct ListedRow
@@ -110,6 +130,34 @@ protected:
         EXPECT_EQ (question->messageLabel.getText(), "Are you sure you want to permanently delete\n\"" + shownName + "\"?");
         window.press (juce::KeyPress (juce::KeyPress::returnKey));
         ASSERT_TRUE (window.waitUntilNoDialog()) << "the delete was not taken as done";
+    }
+
+    float tubeMix() { return processor.valueTreeState.getRawParameterValue (ParamIDs::tubeMix)->load(); }
+    void setTubeMix (float plain)
+    {
+        auto* p = processor.valueTreeState.getParameter (ParamIDs::tubeMix);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    }
+
+    const ListedRow* rowShown (const std::vector<ListedRow>& rows, const juce::String& header, const juce::String& name)
+    {
+        const auto found = std::find_if (rows.begin(), rows.end(), [&] (const ListedRow& r) { return r.header == header && r.name == name; });
+        return found != rows.end() ? &*found : nullptr;
+    }
+
+    // Save Preset, Return on the proposed name, then on the overwrite question that names it.
+    void saveOverProposed (const juce::String& proposed)
+    {
+        editor().showSavePresetDialog();
+        auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->nameEditor.getText(), proposed);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        auto* question = window.waitForDialog ("Overwrite Preset");
+        ASSERT_NE (question, nullptr) << "no overwrite question";
+        EXPECT_EQ (question->messageLabel.getText(), "\"" + proposed + "\" already exists. Overwrite it?");
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (window.waitUntilNoDialog());
     }
 
     CindervaleVYXAudioProcessor processor;
@@ -292,5 +340,174 @@ TEST_F (PresetsOnDisk, TheNameFieldTakesNoMoreThanTheStoreKeeps)
     ASSERT_TRUE (window.waitUntilNoDialog());
     EXPECT_EQ (liveName(), "User/" + pasted);
     EXPECT_TRUE (presetsRoot().getChildFile ("User/" + pasted + ".mor").existsAsFile());
+}
+// A preset is saved back over its very file: the proposed name is the row's own, with its
+// subfolder, and the question and the write go to that file, whatever bytes its name holds.
+TEST_F (PresetsOnDisk, SavingOverALoadedPresetWritesItsOwnFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;                 // the loaded preset
+        const char* header;               // its group
+        const char* shown;                // its row, its proposed name and the name in the question
+        std::vector<std::string> besides; // files that read alike or map alike and stay as they are
+    };
+    const Case cases[] = {
+        { "Latin-1 name", "User/Caf\xe9.mor", "USER", "Caf\xc3\xa9 (Latin-1)", { "User/Caf\xc3\xa9.mor" } },
+        { "UTF-8 name holding U+EF80 beside the byte 0x80", "User/\xee\xbe\x80x.mor", "USER", "\xee\xbe\x80x", { "User/\x80x.mor" } },
+        { "subfolder beside a preset of the same name", "User/Drums/Kick.mor", "USER", "Drums/Kick", { "User/Kick.mor" } },
+    };
+
+    float value = 10.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        putFile (c.file, preset);
+        for (const auto& other : c.besides)
+            putFile (other, preset);
+
+        const auto rows = browserRows();
+        const auto* row = rowShown (rows, c.header, utf8 (c.shown));
+        ASSERT_NE (row, nullptr);
+        editor().loadPreset (row->path);
+        ASSERT_EQ (Internals::dialogCount (editor()), 0);
+
+        value += 7.0f;
+        setTubeMix (value);
+        saveOverProposed (utf8 (c.shown));
+
+        // The edit went to that file and stays in the window; nothing else was written.
+        EXPECT_NE (contentOf (c.file), preset);
+        for (const auto& other : c.besides)
+            EXPECT_EQ (contentOf (other), preset);
+        EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), (int) (2 + c.besides.size() + (c.file.find ("Drums/") != std::string::npos ? 1 : 0)));
+        EXPECT_EQ (liveName(), row->path);
+        EXPECT_NEAR (tubeMix(), value, 0.01f);
+        EXPECT_EQ (Internals::dialogCount (editor()), 0);
+
+        removeFile (c.file);
+        for (const auto& other : c.besides)
+            removeFile (other);
+    }
+}
+
+// Each row acts on the file it was listed from, and a delete that cannot remove it says so.
+TEST_F (PresetsOnDisk, EachRowLoadsAndDeletesItsOwnFile)
+{
+    const auto other = vyxtest::bytesOf (presetsRoot().getChildFile ("Factory/Vox Tube Saturation.mor"));
+    putFile ("User/X.mor", preset);
+    putFile ("X.mor", other);
+
+    // The presets folder's own X is that file, not User/X.
+    auto rows = browserRows();
+    const auto* loose = rowShown (rows, "PRESETS FOLDER", "X");
+    ASSERT_NE (loose, nullptr);
+    editor().loadPreset (loose->path);
+    EXPECT_NEAR (tubeMix(), 100.0f, 0.01f);
+    answerDeleteQuestion ("X");
+    EXPECT_FALSE (existsOnDisk ("X.mor"));
+    EXPECT_EQ (contentOf ("User/X.mor"), preset);
+
+    // A link whose target went away while it was loaded: the link goes.
+    const auto target = presetsRoot().getParentDirectory().getChildFile ("Away.mor");
+    target.replaceWithData (preset.getData(), preset.getSize());
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), bytePath ("User/Linked.mor").c_str()), 0);
+    editor().loadPreset ("User/Linked");
+    ASSERT_EQ (liveName(), "User/Linked");
+    target.deleteFile();
+    answerDeleteQuestion ("Linked");
+    EXPECT_FALSE (existsOnDisk ("User/Linked.mor"));
+    EXPECT_EQ (liveName(), "Factory/Default");
+}
+
+// The earlier versions' folders are never written: their rows offer no Delete, a delete asked
+// for by name says it could not and leaves the slot as it was, and the files stay.
+TEST_F (PresetsOnDisk, AnEarlierVersionsPresetIsNeverDeletedAndSaysSo)
+{
+    const auto legacy = legacyPresets();
+    legacy.getChildFile ("User").createDirectory();
+    const auto looseFile = legacy.getChildFile ("Old Loose.mor");
+    looseFile.replaceWithData (preset.getData(), preset.getSize());
+
+    const auto rows = browserRows();
+    const auto row = std::find_if (rows.begin(), rows.end(), [] (const ListedRow& r) { return r.name == "Old Loose"; });
+    ASSERT_NE (row, rows.end());
+    editor().loadPreset (row->path);
+    ASSERT_EQ (liveName(), row->path);
+
+    EXPECT_FALSE (buildPresetBrowserRows (Internals::presetEntries (editor()), liveName()).deleteAllowed);
+
+    editor().confirmDeleteCurrentPreset();
+    auto* message = window.waitForDialog ("Delete Preset");
+    ASSERT_NE (message, nullptr);
+    EXPECT_EQ (message->messageLabel.getText(), "Presets of earlier versions cannot be deleted.");
+    window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (window.waitUntilNoDialog());
+    EXPECT_TRUE (looseFile.existsAsFile());
+    EXPECT_EQ (liveName(), row->path);
+
+    legacy.getParentDirectory().deleteRecursively();
+}
+
+// A Latin-1-named preset of the earlier version is imported like the others.
+TEST_F (PresetsOnDisk, AnEarlierVersionsLatin1PresetIsImported)
+{
+    const auto legacyUser = legacyPresets().getChildFile ("User");
+    legacyUser.createDirectory();
+    const auto legacyPath = legacyUser.getFullPathName().toStdString() + "/Ol\xe9.mor";
+    const int fd = ::open (legacyPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::write (fd, preset.getData(), preset.getSize()), (ssize_t) preset.getSize());
+    ::close (fd);
+
+    CindervaleVYXAudioProcessor later;
+    EXPECT_EQ (contentOf ("User/Ol\xe9.mor"), preset);
+
+    legacyPresets().getParentDirectory().deleteRecursively();
+    presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
+}
+
+// Names typed into the field: the characters that carry bytes cannot be held, and a name the
+// file system cannot take is refused up front with the reason, while every name it can take
+// (up to 62 four-byte characters) is saved.
+TEST_F (PresetsOnDisk, TypedNamesAreSavedAsTheyReadOrRefusedWithTheReason)
+{
+    const auto emoji = utf8 ("\xf0\x9f\x8e\xb8");
+    struct Case
+    {
+        const char* what;
+        juce::String typed;
+        juce::String saved;   // the live preset afterwards, empty when refused
+        const char* refusal;  // the dialog's title when refused
+    };
+    const Case cases[] = {
+        { "a carrier character typed", utf8 ("a\xee\xbe\x80" "b"), "User/a b", nullptr },
+        { "62 emoji: 248 bytes", juce::String::repeatedString (emoji, 62), "User/" + juce::String::repeatedString (emoji, 62), nullptr },
+        { "63 emoji: a file name of 256 bytes", juce::String::repeatedString (emoji, 63), {}, "Name Too Long" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor().showSavePresetDialog();
+        ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
+        window.enterName (c.typed);
+        if (c.refusal != nullptr)
+        {
+            auto* refusal = window.waitForDialog (c.refusal);
+            ASSERT_NE (refusal, nullptr);
+            EXPECT_EQ (refusal->messageLabel.getText(), "This name is too long for a file name. Please choose a shorter name.");
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+            ASSERT_TRUE (window.waitUntilNoDialog());
+            EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 1);
+            continue;
+        }
+        ASSERT_TRUE (window.waitUntilNoDialog());
+        EXPECT_EQ (liveName(), c.saved);
+        EXPECT_TRUE (presetsRoot().getChildFile (c.saved + ".mor").existsAsFile());
+        EXPECT_TRUE (listHolds (c.saved));
+        presetsRoot().getChildFile (c.saved + ".mor").deleteFile();
+    }
 }
 } // namespace

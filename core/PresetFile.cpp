@@ -1,0 +1,204 @@
+#include "core/PresetFile.h"
+
+#include "core/ComposedText.h"
+
+namespace
+{
+constexpr juce::juce_wchar firstCarrier = 0xEF80; // stands for the byte 0x80
+
+constexpr const char* presetExtension = ".mor";
+
+// True when the relative path stays below its folder: no empty, "." or ".." part, no leading "/".
+bool staysInside (const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+
+    size_t start = 0;
+    while (start <= relative.size())
+    {
+        const auto end = std::min (relative.find ('/', start), relative.size());
+        const auto part = relative.substr (start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+#if JUCE_WINDOWS
+        if (part.find ('\\') != std::string::npos || part.find (':') != std::string::npos)
+            return false;
+#endif
+        start = end + 1;
+    }
+    return true;
+}
+
+// The length of the well-formed UTF-8 sequence at p (shortest form, no surrogates, at most
+// U+10FFFF), or 0 when the bytes there are not one; its code point goes to codePoint.
+size_t utf8SequenceAt (const unsigned char* p, size_t available, juce::juce_wchar& codePoint)
+{
+    const auto lead = p[0];
+    if (lead < 0x80)
+    {
+        codePoint = lead;
+        return 1;
+    }
+
+    size_t length = 0;
+    juce::juce_wchar value = 0, minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)      { length = 2; value = lead & 0x1F; minimum = 0x80; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; value = lead & 0x0F; minimum = 0x800; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; value = lead & 0x07; minimum = 0x10000; }
+    else
+        return 0;
+
+    if (available < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    codePoint = value;
+    return length;
+}
+
+bool isValidUtf8 (const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        juce::juce_wchar c = 0;
+        const auto length = utf8SequenceAt (p + i, bytes.size() - i, c);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+} // namespace
+
+//==============================================================================
+PresetFile::PresetFile (const juce::File& folder, const std::string& relativeBytes)
+{
+    if (folder == juce::File() || ! staysInside (relativeBytes))
+        return;
+    base = folder;
+    relative = relativeBytes;
+}
+
+PresetFile PresetFile::of (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+    return { file.getParentDirectory(), file.getFileName().toStdString() };
+}
+
+std::string PresetFile::pathBytes() const
+{
+    if (isEmpty())
+        return {};
+    return base.getFullPathName().toStdString() + "/" + relative;
+}
+
+juce::String PresetFile::presetName() const
+{
+    // Only an ending of exactly ".mor" is cut, as the list has always named its files.
+    auto stem = relative;
+    const std::string extension (presetExtension);
+    if (stem.size() >= extension.size() && stem.compare (stem.size() - extension.size(), extension.size(), extension) == 0)
+        stem.resize (stem.size() - extension.size());
+    return presetNameFromBytes (stem);
+}
+
+juce::File PresetFile::file() const
+{
+    if (isEmpty())
+        return {};
+    // Built literally: getChildFile reads a leading '~' as a home folder.
+    return juce::File (base.getFullPathName() + juce::File::getSeparatorString()
+                       + juce::String::fromUTF8 (relative.data(), (int) relative.size()).replaceCharacter ('/', juce::File::getSeparatorChar()));
+}
+
+bool PresetFile::isRegularFile() const
+{
+    return ! isEmpty() && PlatformFiles::isRegularFileAt (pathBytes());
+}
+
+bool PresetFile::entryExists() const
+{
+    return ! isEmpty() && PlatformFiles::entryExistsAt (pathBytes());
+}
+
+bool PresetFile::read (juce::MemoryBlock& data, juce::int64 maxBytes) const
+{
+    return ! isEmpty() && PlatformFiles::readRegularFileAt (pathBytes(), maxBytes, data);
+}
+
+PlatformFiles::Removal PresetFile::removeEntry() const
+{
+    return isEmpty() ? PlatformFiles::Removal::failed : PlatformFiles::removeEntryAt (pathBytes());
+}
+
+//==============================================================================
+juce::String presetNameFromBytes (const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    const auto size = bytes.size();
+
+    juce::String name;
+    name.preallocateBytes (size + 8);
+    for (size_t i = 0; i < size;)
+    {
+        juce::juce_wchar c = 0;
+        const auto length = utf8SequenceAt (p + i, size - i, c);
+        if (length > 0 && ! carriesFileNameByte (c))
+        {
+            name += c;
+            i += length;
+            continue;
+        }
+
+        // A byte that starts no valid sequence, or the bytes of a carrier character itself.
+        for (size_t k = 0; k < juce::jmax ((size_t) 1, length); ++k, ++i)
+            name += (juce::juce_wchar) (p[i] < 0x80 ? p[i] : firstCarrier + (p[i] - 0x80));
+    }
+    return name;
+}
+
+std::string presetNameToBytes (const juce::String& name)
+{
+    std::string bytes;
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (carriesFileNameByte (c))
+        {
+            bytes += (char) (unsigned char) (0x80 + (c - firstCarrier));
+            continue;
+        }
+        char utf8[8] = {};
+        juce::CharPointer_UTF8 out (utf8);
+        out.write (c);
+        bytes.append (utf8, (size_t) (out.getAddress() - utf8));
+    }
+    return bytes;
+}
+
+bool holdsEscapedBytes (const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (carriesFileNameByte (p.getAndAdvance()))
+            return true;
+    return false;
+}
+
+bool presetNameAsText (const juce::String& name, juce::String& text)
+{
+    const auto bytes = presetNameToBytes (name);
+    if (! isValidUtf8 (bytes))
+        return false;
+    text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/PlatformFiles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+// Which file a preset is, both ways: the name the list shows and stores for a file, and the
+// exact file behind a listed name.
+//
+// A preset is a ".mor" file below a searched folder (the presets root or a folder of an earlier
+// version). File names on Linux are bytes, and presets unpacked from archives made elsewhere
+// may hold bytes that are not UTF-8 (Latin-1 names from Windows: "Caf\xe9.mor"), which a
+// juce::File cannot name. So a preset file is kept as its folder and its relative path in the
+// file system's own bytes, and every read, write and removal goes to exactly those bytes.
+class PresetFile
+{
+public:
+    PresetFile() = default;
+
+    // relativeBytes: the path below folder with "/" separators and the file's extension, as
+    // the file system holds it (UTF-8 on Windows). Empty when it could step out of folder.
+    PresetFile (const juce::File& folder, const std::string& relativeBytes);
+
+    // A file that JUCE can name, taken as its folder and its name.
+    static PresetFile of (const juce::File& file);
+
+    bool isEmpty() const noexcept { return relative.empty(); }
+
+    const juce::File& folder() const noexcept { return base; }
+    const std::string& relativeBytes() const noexcept { return relative; }
+    std::string pathBytes() const;
+
+    // The relative path without ".mor" as the list shows and a slot stores it ("User/Live/Lead").
+    juce::String presetName() const;
+
+    // The same path as a juce::File: exact only when the name is text (see holdsEscapedBytes).
+    juce::File file() const;
+
+    // A regular file, links followed: what can be loaded.
+    bool isRegularFile() const;
+    // The folder entry itself, a link whose target is gone included: what can be deleted.
+    bool entryExists() const;
+
+    bool read (juce::MemoryBlock& data, juce::int64 maxBytes) const;
+
+    // Removes the entry itself: a link goes, never the file it leads to; a folder never goes.
+    PlatformFiles::Removal removeEntry() const;
+
+    bool operator== (const PresetFile& other) const { return base == other.base && relative == other.relative; }
+    bool operator!= (const PresetFile& other) const { return ! operator== (other); }
+
+private:
+    juce::File base;
+    std::string relative;
+};
+
+//==============================================================================
+// Preset names and file-name bytes. A byte that starts no valid UTF-8 sequence is carried in
+// a name as one private-use character, U+EF80 + (byte - 0x80), so the name maps back to the
+// file's exact bytes. A UTF-8 name that holds one of those private-use characters itself has
+// their bytes carried the same way, so the mapping stays one to one; every other valid UTF-8
+// name is its own text.
+
+// The preset name of a path of bytes ("/" separators).
+juce::String presetNameFromBytes (const std::string& bytes);
+
+// The exact bytes a preset name stands for.
+std::string presetNameToBytes (const juce::String& name);
+
+// True when the name carries bytes (U+EF80..U+EFFF): they may stand for bytes that are not UTF-8.
+bool holdsEscapedBytes (const juce::String& name);
+
+// The bytes a name stands for read as UTF-8 when they are valid UTF-8 (a name holding U+EF80
+// as text), else nothing.
+bool presetNameAsText (const juce::String& name, juce::String& text);
