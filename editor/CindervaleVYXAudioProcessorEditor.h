@@ -4,6 +4,7 @@
 #include "core/MillisecondDeadline.h"
 #include "editor/PresetBrowserRows.h"
 #include "editor/PresetList.h"
+#include "editor/PresetListReader.h"
 #include "ui/AaxAutomationEditor.h"
 #include "ui/BarButton.h"
 #include "ui/DelayedCalls.h"
@@ -13,6 +14,7 @@
 #include "ui/InteractiveSlider.h"
 #include "ui/LEDBar.h"
 #include "ui/PluxLookAndFeel.h"
+#include "ui/PresetCalloutContent.h"
 #include "ui/QueuedX11InputWake.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -200,7 +202,13 @@ public:
 
     //==============================================================================
     // Preset list
+
+    // Starts reading the preset folders afresh, away from the message thread; the list, and an
+    // open browser, are filled when the reading is done.
     void rescanPresets();
+    // For a flow that needs the list as it is on disk: waits for the reading in progress (one
+    // is started when no list has been read yet) and takes its list.
+    void waitForPresetList();
 
     //==============================================================================
     // A/B in the editor
@@ -257,6 +265,8 @@ private:
     void switchToSlot (int target);
     void flipParameterInGesture (const char* parameterId);
     void stepPreset (int direction);
+    void presetListRead (PresetListing&& listing);
+    PresetBrowserRows currentPresetBrowserRows() const;
     void takeSlotStateFromProcessor (int slot);
     int liveSlot() const noexcept;
     void flashPresetDisplay();
@@ -288,6 +298,12 @@ private:
     PresetStore* presetStore = nullptr;
     std::vector<PresetEntry> presetEntries;
     bool presetEntriesScanned = false;
+    // The browser's rows for presetEntries, built with them by the reader.
+    std::vector<MorDialog::PresetCalloutItem> presetListRows;
+    // Stopped by the destructor before anything it reports to goes.
+    PresetListReader presetListReader { [this] (PresetListing&& listing) { presetListRead (std::move (listing)); } };
+    // A step asked for before any list was read, taken once the list is there.
+    int pendingPresetStep = 0;
     std::map<juce::String, bool> folderExpansion;
 
     std::atomic<bool> displayPending { false };
@@ -304,6 +320,7 @@ private:
         highCutKnob;
 
     juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
+    juce::Component::SafePointer<MorDialog::PresetCalloutContent> presetMenuContent;
     juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
     juce::uint32 presetMenuReopenBlockedUntil = 0;
     // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade

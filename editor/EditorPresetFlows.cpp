@@ -96,7 +96,7 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
     if (name.isEmpty())
     {
         if (! presetEntriesScanned)
-            rescanPresets();
+            waitForPresetList();
         name = defaultPresetName (presetEntries);
     }
 
@@ -158,8 +158,9 @@ void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
     closeStateMenu();
     if (closing)
         return;
-    if (! presetEntriesScanned)
-        rescanPresets();
+    // The folders are read while the name is typed: the answer is checked against the presets
+    // on disk as they are then.
+    rescanPresets();
 
     juce::String proposal ("My Preset");
     const auto current = slotNameMirror[liveSlot()].trim();
@@ -194,7 +195,8 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
 
     if (presetStore != nullptr)
     {
-        rescanPresets();
+        // The reading started with the dialog, finished now if the user was quicker than the disk.
+        waitForPresetList();
         name = existingUserPresetSpelling (*presetStore, presetEntries, name);
     }
 
@@ -245,8 +247,6 @@ void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
     closeStateMenu();
     if (closing)
         return;
-    if (! presetEntriesScanned)
-        rescanPresets();
 
     const auto name = slotNameMirror[liveSlot()];
     if (name.isEmpty())

@@ -5,6 +5,7 @@
 #include "editor/PresetNameText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -49,7 +50,10 @@ juce::String defaultPresetName (const std::vector<PresetEntry>& list)
 
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b)
 {
-    return a.path.compareNatural (b.path, false) < 0;
+    // Paths that compare alike ("User/bass" and "User/Bass") still take one order, so the list
+    // never follows the order in which the file system happened to hand the names out.
+    const auto natural = a.path.compareNatural (b.path, false);
+    return natural != 0 ? natural < 0 : a.path.compare (b.path) < 0;
 }
 
 //==============================================================================
@@ -57,12 +61,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// However large a tree the presets folder holds or links to (a sample library, a backup, a
-// whole disk), a listing looks at no more than this many folder entries in each searched
-// folder and goes no deeper than this many folder levels. The walk goes level by level, so
-// what a bound leaves out is the deepest part of the largest tree, never the presets next to
-// the searched folder.
-constexpr size_t maxScanEntries = 25000;
+// However deep a tree the presets folder holds or links to (a sample library, a backup, a
+// whole disk), a listing goes no deeper than this many folder levels. Nothing bounds how many
+// entries a folder may hold: every preset the walk reaches is listed, whatever order the file
+// system hands the entries out in.
 constexpr size_t maxScanDepth = 16;
 
 // The folder with every symbolic link resolved, to recognise a folder reached again through a
@@ -84,18 +86,18 @@ std::string bytesOf (const fs::path& name)
 #endif
 }
 
-// For a file name ending in ".mor" (compared as the file system compares names) its relative
-// path form: the name without an ending of exactly ".mor". False for every other name.
-bool presetStem (const std::string& fileName, bool ignoreCase, std::string& stem)
+// For a file name ending in ".mor" in any case (the wildcard of the presets folder's listing,
+// which ignores case as the product's home file system does) its relative path form: the name
+// without an ending of exactly ".mor". False for every other name.
+bool presetStem (const std::string& fileName, std::string& stem)
 {
     static const std::string extension (".mor");
     if (fileName.size() < extension.size())
         return false;
 
     const auto ending = fileName.substr (fileName.size() - extension.size());
-    const auto matches = ending == extension
-                         || (ignoreCase && juce::String (juce::CharPointer_UTF8 (ending.c_str())).equalsIgnoreCase (".mor"));
-    if (! matches)
+    if (! std::equal (ending.begin(), ending.end(), extension.begin(),
+                      [] (char a, char b) { return std::tolower ((unsigned char) a) == b; }))
         return false;
 
     stem = ending == extension ? fileName.substr (0, fileName.size() - extension.size()) : fileName;
@@ -110,7 +112,8 @@ struct PendingFolder
 };
 } // namespace
 
-void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
+void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names,
+                         const std::atomic<bool>* stop)
 {
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
@@ -120,25 +123,21 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
     if (startResolved.empty())
         return;
 
-    // The wildcard follows the file system: case-sensitive where file names are.
-    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
     const auto prefix = folder == base ? std::string()
                                        : folder.getRelativePathFrom (base).replaceCharacter ('\\', '/').toStdString() + "/";
-
-    const auto basePath = base.getFullPathName() + juce::File::getSeparatorString();
+    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
 
     std::deque<PendingFolder> pending;
     pending.push_back ({ start, prefix, { startResolved } });
-    size_t entriesSeen = 0;
 
-    while (! pending.empty() && entriesSeen < maxScanEntries)
+    while (! pending.empty() && ! stopped())
     {
         auto current = std::move (pending.front());
         pending.pop_front();
 
         std::error_code error;
         fs::directory_iterator it (current.folder, fs::directory_options::skip_permission_denied, error);
-        for (; ! error && it != fs::directory_iterator() && ++entriesSeen <= maxScanEntries; it.increment (error))
+        for (; ! error && it != fs::directory_iterator() && ! stopped(); it.increment (error))
         {
             const auto& entry = *it;
             const auto name = bytesOf (entry.path().filename());
@@ -162,13 +161,11 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
                 continue;
             }
 
-            // Only a name that leads back to its own file is listed: "a.mor.mor" or "Trail .mor"
-            // would name another file. A name carrying bytes that are not UTF-8 is compared in
-            // the same carried form on both sides.
-            if (std::string stem; presetStem (name, ignoreCase, stem))
-                if (auto listed = presetNameFromBytes (current.relative + stem);
-                    presetNameLeadsTo (listed, base, juce::File (basePath + presetNameFromBytes (current.relative + name))))
-                    names.push_back (std::move (listed));
+            // Every preset file is listed by its own name, whatever that name holds: ".." and
+            // ':' are refused in names typed for saving, not in files already on disk. A name
+            // carrying bytes that are not UTF-8 is listed in its carried form.
+            if (std::string stem; presetStem (name, stem))
+                names.push_back (presetNameFromBytes (current.relative + stem));
         }
     }
 }
@@ -185,17 +182,18 @@ juce::File presetRootFolder (const PresetStore* store)
     return defaultFile == juce::File() ? juce::File() : defaultFile.getParentDirectory();
 }
 
-std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders)
+std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
+                                            const std::atomic<bool>* stop)
 {
     std::vector<juce::String> names;
-    collectPresetNames (root, root, names);
+    collectPresetNames (root, root, names, stop);
 
     // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
     const auto imported = readImportRecord (root);
     for (const auto& folder : legacyFolders)
     {
         std::vector<juce::String> legacyNames;
-        collectPresetNames (folder, folder, legacyNames);
+        collectPresetNames (folder, folder, legacyNames, stop);
         for (auto& name : legacyNames)
             if (! importRecordHolds (imported, name))
                 names.push_back (std::move (name));

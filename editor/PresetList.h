@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <vector>
 
 class PresetStore;
@@ -28,25 +29,30 @@ bool splitPresetPath (const juce::String& path, juce::String& folder, juce::Stri
 // entry, else "Default".
 juce::String defaultPresetName (const std::vector<PresetEntry>& list);
 
-// The list order: JUCE's natural comparison of the paths, ignoring case.
+// The list order: JUCE's natural comparison of the paths, ignoring case; paths that compare
+// equal so are put in their exact order.
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 
 //==============================================================================
 // Scanning the preset folders
 
-// Appends the relative path form (against base) of every "*.mor" file in the tree under folder
-// whose form leads back to that file: "a.mor.mor" or "Trail .mor" would name another file.
-// Names are taken from the file system's own bytes (see PresetNameText.h for names that are not
-// UTF-8). Symbolic links are followed, except a link back to a folder that is already being
-// searched further up, so a link loop cannot make the scan run forever; and however large the
-// tree, the walk (level by level) stops at a bound of folder entries and of depth.
-void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names);
+// Appends the relative path form (against base) of every file in the tree under folder whose
+// name ends in ".mor" in any case, whatever else its name holds. Names are taken from the file
+// system's own bytes (see PresetNameText.h for names that are not UTF-8). Symbolic links are
+// followed, except a link back to a folder that is already being searched further up, so a link
+// loop cannot make the scan run forever; the walk goes no deeper than a bound of folder levels.
+// A raised stop flag ends the walk early (the names found so far are then incomplete).
+void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names,
+                         const std::atomic<bool>* stop = nullptr);
 
 // The folder whose tree holds the current presets; empty without a store.
 juce::File presetRootFolder (const PresetStore* store);
 
 // The sorted list without exact duplicates: the root's tree first, then each legacy folder's.
-std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders);
+// Touches nothing but the file system, so it may run on any thread; a raised stop flag ends it
+// early with an incomplete list.
+std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
+                                            const std::atomic<bool>* stop = nullptr);
 
 // The editor's rescan: without a store the list and the flag stay as they are; otherwise the
 // list is rebuilt from the store's root and its legacy folders and scanned becomes true.
