@@ -12,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -267,14 +264,7 @@ TEST_F (EditorPresetBrowser, OpensAtOnceAndFillsInPlaceWithEveryPreset)
 
     constexpr int many = 30000;
     const auto folder = vyxtest::presetsRoot().getChildFile ("User/Many");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto base = folder.getFullPathName().toStdString() + "/Preset ";
-    for (int i = 0; i < many; ++i)
-    {
-        const int fd = ::open ((base + std::to_string (i) + ".mor").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ASSERT_GE (fd, 0);
-        ::close (fd);
-    }
+    ASSERT_TRUE (vyxtest::makeManyPresetFiles (folder, many));
 
     editor->togglePresetMenu();
     juce::Component::SafePointer<MorDialog::PresetCalloutContent> opened (content());

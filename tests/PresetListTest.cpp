@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 namespace
@@ -100,17 +98,6 @@ TEST_F (PresetListScan, EveryFileTheWildcardFindsIsListedWhateverItsNameHolds)
 // category folders beside a large folder linked into it.
 TEST_F (PresetListScan, NoPresetIsLeftOutHoweverManyThereAre)
 {
-    const auto makeMany = [] (const juce::File& folder, int count) {
-        ASSERT_TRUE (folder.createDirectory());
-        const auto base = folder.getFullPathName().toStdString() + "/Preset ";
-        for (int i = 0; i < count; ++i)
-        {
-            const int fd = ::open ((base + std::to_string (i) + ".mor").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            ASSERT_GE (fd, 0);
-            ::close (fd);
-        }
-    };
-
     struct Case
     {
         const char* what;
@@ -133,7 +120,7 @@ TEST_F (PresetListScan, NoPresetIsLeftOutHoweverManyThereAre)
 
         const auto target = c.linked ? scratch.getChildFile ("Sample Library") : root.getChildFile (c.manyIn);
         target.deleteRecursively();
-        makeMany (target, many);
+        ASSERT_TRUE (vyxtest::makeManyPresetFiles (target, many));
         if (c.linked)
             ASSERT_TRUE (target.createSymbolicLink (root.getChildFile (c.manyIn), true));
 
