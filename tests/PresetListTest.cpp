@@ -122,7 +122,9 @@ TEST_F (PresetListScan, NoPresetIsLeftOutHoweverManyThereAre)
         target.deleteRecursively();
         ASSERT_TRUE (vyxtest::makeManyPresetFiles (target, many));
         if (c.linked)
+        {
             ASSERT_TRUE (target.createSymbolicLink (root.getChildFile (c.manyIn), true));
+        }
 
         const auto entries = scanPresetEntries (root, {});
         ASSERT_EQ (entries.size(), (size_t) many + 4);
