@@ -119,7 +119,8 @@ TEST_F (PresetListScan, NoPresetIsLeftOutHoweverManyThereAre)
             add (root, name);
 
         const auto target = c.linked ? scratch.getChildFile ("Sample Library") : root.getChildFile (c.manyIn);
-        target.deleteRecursively();
+        if (c.linked)
+            target.deleteRecursively();
         ASSERT_TRUE (vyxtest::makeManyPresetFiles (target, many));
         if (c.linked)
         {
