@@ -995,12 +995,6 @@ void collectParamNodes (const juce::ValueTree& tree, juce::Array<juce::ValueTree
         collectParamNodes (child, list);
 }
 
-bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file)
-{
-    const auto text = presetRelativePath (name);
-    return text.isNotEmpty() && childInside (base, text + presetExtension) == file;
-}
-
 juce::File PresetStore::findExistingPresetFile (const juce::String& name) const
 {
     const auto file = resolvePresetFile (name);

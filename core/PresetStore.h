@@ -155,10 +155,6 @@ juce::String normaliseRelativePresetPath (const juce::String& path);
 // A normalised path that may name a factory file: "Folder/name", never below "User/".
 bool isValidFactoryPath (const juce::String& path);
 
-// True when the resolvers read the name, taken relative to base, as exactly this file: a listed
-// preset must load, and delete, the file it was listed from.
-bool presetNameLeadsTo (const juce::String& name, const juce::File& base, const juce::File& file);
-
 // The user presets of earlier versions that were imported, and that stay deleted once deleted,
 // as relative paths ("User/Old.mor"). Empty when the record is missing or is not one the store
 // wrote (not a regular file, too large, not text); lines that name no user preset are left out.

@@ -488,14 +488,15 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
     addAndMakeVisible (outputMeter);
     outputMeter.setOpaque (false);
 
-    if (! presetEntriesScanned)
-        rescanPresets();
+    // The list is read while the window opens; the browser shows it when it is there.
+    rescanPresets();
 
     // A slot without a name gets the default preset's, and the processor learns it too.
     for (int slot = 0; slot < 2; ++slot)
         slotNameMirror[slot] = trimmed (audioProcessor.getSlotPresetName (slot));
     if (slotNameMirror[0].isEmpty() || slotNameMirror[1].isEmpty())
     {
+        waitForPresetList();
         const auto name = defaultPresetName (presetEntries);
         for (auto& mirror : slotNameMirror)
             if (mirror.isEmpty())
@@ -572,6 +573,8 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     topDialogHost = nullptr;
 
     closing = true;
+    // A reading of the preset folders in progress stops; its thread is gone after this.
+    presetListReader.cancel();
 
     closeStateMenu();
     // A menu still fading out goes now; the other pending calls served this editor only.
@@ -1102,7 +1105,7 @@ void CindervaleVYXAudioProcessorEditor::refreshPresetDisplay()
     if (name.isEmpty())
     {
         if (! presetEntriesScanned)
-            rescanPresets();
+            waitForPresetList();
         name = defaultPresetName (presetEntries);
         slotNameMirror[slot] = name;
     }
@@ -1159,7 +1162,7 @@ void CindervaleVYXAudioProcessorEditor::refreshSlotView (int slot)
     if (trimmed (slotNameMirror[slot]).isEmpty())
     {
         if (! presetEntriesScanned)
-            rescanPresets();
+            waitForPresetList();
         auto name = trimmed (defaultPresetName (presetEntries));
         if (name.isEmpty())
             name = "Factory/Default";
@@ -1313,6 +1316,7 @@ void CindervaleVYXAudioProcessorEditor::closePresetMenu()
             box->dismissLater();
     }
     presetMenuCallout = nullptr;
+    presetMenuContent = nullptr;
 
     for (auto* button : { &prevPresetButton, &presetDisplay, &nextPresetButton })
         button->getProperties().set ("menuHoverLock", false);
@@ -1365,12 +1369,6 @@ void CindervaleVYXAudioProcessorEditor::updateTopBarHover()
     for (auto* button : { &prevPresetButton, &presetDisplay, &nextPresetButton })
         if (! button->getScreenBounds().contains (mouse))
             button->setHoverTarget (0.0f);
-}
-
-//==============================================================================
-void CindervaleVYXAudioProcessorEditor::rescanPresets()
-{
-    rescanPresetList (presetStore, presetEntries, presetEntriesScanned);
 }
 
 //==============================================================================
@@ -1467,9 +1465,17 @@ void CindervaleVYXAudioProcessorEditor::flipParameterInGesture (const char* para
 
 void CindervaleVYXAudioProcessorEditor::stepPreset (int direction)
 {
+    if (presetStore == nullptr)
+        return;
+    // A step asked for while the first list is still being read waits for it, not the window.
     if (! presetEntriesScanned)
-        rescanPresets();
-    if (presetStore == nullptr || presetEntries.empty())
+    {
+        pendingPresetStep = direction;
+        if (! presetListReader.isReading())
+            rescanPresets();
+        return;
+    }
+    if (presetEntries.empty())
         return;
 
     auto name = trimmed (slotNameMirror[liveSlot()]);

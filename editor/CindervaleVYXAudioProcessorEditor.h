@@ -4,6 +4,7 @@
 #include "core/MillisecondDeadline.h"
 #include "editor/PresetBrowserRows.h"
 #include "editor/PresetList.h"
+#include "editor/PresetListReader.h"
 #include "ui/AaxAutomationEditor.h"
 #include "ui/BarButton.h"
 #include "ui/DelayedCalls.h"
@@ -14,6 +15,7 @@
 #include "ui/LEDBar.h"
 #include "ui/OverlayCallOutBox.h"
 #include "ui/PluxLookAndFeel.h"
+#include "ui/PresetCalloutContent.h"
 #include "ui/QueuedX11InputWake.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -210,7 +212,13 @@ public:
 
     //==============================================================================
     // Preset list
+
+    // Starts reading the preset folders afresh, away from the message thread; the list, and an
+    // open browser, are filled when the reading is done.
     void rescanPresets();
+    // For a flow that needs the list as it is on disk: waits for the reading in progress (one
+    // is started when no list has been read yet) and takes its list.
+    void waitForPresetList();
 
     //==============================================================================
     // A/B in the editor
@@ -238,7 +246,9 @@ public:
 
     //==============================================================================
     // Preset flows
-    void loadPreset (const juce::String& presetPath);
+    // knownFile: the preset's file when the caller has it (a save just wrote it), which the list
+    // being read may not hold yet.
+    void loadPreset (const juce::String& presetPath, const PresetFile& knownFile = {});
     void showSavePresetDialog();
     // What the save dialog offers: the live preset's own name and, for the user's own preset,
     // its file, which the save goes to when the offered name is kept.
@@ -276,6 +286,8 @@ private:
     void switchToSlot (int target);
     void flipParameterInGesture (const char* parameterId);
     void stepPreset (int direction);
+    void presetListRead (PresetListing&& listing);
+    PresetBrowserRows currentPresetBrowserRows() const;
     void takeSlotStateFromProcessor (int slot);
     int liveSlot() const noexcept;
     void flashPresetDisplay();
@@ -307,6 +319,12 @@ private:
     PresetStore* presetStore = nullptr;
     std::vector<PresetEntry> presetEntries;
     bool presetEntriesScanned = false;
+    // The browser's rows for presetEntries, built with them by the reader.
+    std::vector<MorDialog::PresetCalloutItem> presetListRows;
+    // Stopped by the destructor before anything it reports to goes.
+    PresetListReader presetListReader { [this] (PresetListing&& listing) { presetListRead (std::move (listing)); } };
+    // A step asked for before any list was read, taken once the list is there.
+    int pendingPresetStep = 0;
     std::map<juce::String, bool> folderExpansion;
 
     std::atomic<bool> displayPending { false };
@@ -323,6 +341,7 @@ private:
         highCutKnob;
 
     juce::Component::SafePointer<MorUI::OverlayCallOutBox> presetMenuCallout;
+    juce::Component::SafePointer<MorDialog::PresetCalloutContent> presetMenuContent;
     juce::Component::SafePointer<MorUI::OverlayCallOutBox> stateMenuCallout;
     std::atomic<juce::uint32> presetMenuReopenBlockedUntil { 0 };
     // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade

@@ -3,6 +3,49 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "ui/PresetCalloutContent.h"
 
+#include <utility>
+
+void CindervaleVYXAudioProcessorEditor::rescanPresets()
+{
+    // Without a store the list and its flag stay as they are.
+    if (presetStore == nullptr || closing)
+        return;
+    presetListReader.start (presetRootFolder (presetStore), presetStore->findLegacyPresetFolders());
+    if (auto* content = presetMenuContent.getComponent())
+        content->replaceItems (currentPresetBrowserRows().rows);
+}
+
+void CindervaleVYXAudioProcessorEditor::waitForPresetList()
+{
+    if (! presetEntriesScanned && ! presetListReader.isReading())
+        rescanPresets();
+    presetListReader.finishNow();
+}
+
+void CindervaleVYXAudioProcessorEditor::presetListRead (PresetListing&& listing)
+{
+    if (closing)
+        return;
+
+    presetEntries = std::move (listing.entries);
+    presetListRows = std::move (listing.browserRows);
+    presetEntriesScanned = true;
+
+    if (auto* content = presetMenuContent.getComponent())
+        content->replaceItems (currentPresetBrowserRows().rows);
+
+    if (const auto direction = std::exchange (pendingPresetStep, 0); direction != 0)
+        stepPreset (direction);
+}
+
+PresetBrowserRows CindervaleVYXAudioProcessorEditor::currentPresetBrowserRows() const
+{
+    // Before any list is read there is nothing to show but the reading row and the actions.
+    auto rows = presetEntriesScanned ? presetListRows : presetBrowserActionRows();
+    return presetBrowserRowsFor (std::move (rows), presetEntries, slotNameMirror[liveSlot()], presetListReader.isReading());
+}
+
+//==============================================================================
 PresetGroups CindervaleVYXAudioProcessorEditor::groupPresetsByFolder() const
 {
     return ::groupPresetsByFolder (presetEntries);
@@ -15,10 +58,11 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
         return;
     closeInfoPanelForMenu();
     // Files come and go behind the window (a file manager, another instance): each opening
-    // lists what is on disk now.
+    // reads what is on disk now. The browser opens at once with the list read before, and
+    // takes the new one in place when it is there.
     rescanPresets();
 
-    auto browser = buildPresetBrowserRows (presetEntries, slotNameMirror[liveSlot()]);
+    auto browser = currentPresetBrowserRows();
     const int height = MorDialog::presetCalloutHeightForRows (
         MorDialog::countVisiblePresetCalloutRows (browser.rows, folderExpansion));
 
@@ -67,6 +111,7 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
     content->anchorY = y;
     content->preferredWidth = width;
     content->setSize (width, height);
+    presetMenuContent = content.get();
 
     auto& box = MorUI::OverlayCallOutBox::launch (std::move (content), { x, y, width, 1 }, *this);
 

@@ -81,7 +81,7 @@ void CindervaleVYXAudioProcessorEditor::flashPresetDisplay()
 }
 
 //==============================================================================
-void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPath)
+void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPath, const PresetFile& knownFile)
 {
     if (closing)
         return;
@@ -93,12 +93,14 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
     if (name.isEmpty())
     {
         if (! presetEntriesScanned)
-            rescanPresets();
+            waitForPresetList();
         name = defaultPresetName (presetEntries);
     }
 
     // A listed row loads the file it was listed from; only a name without a row is looked up.
-    const auto file = presetStore != nullptr ? presetFileFor (presetEntries, *presetStore, name) : PresetFile();
+    const auto file = ! knownFile.isEmpty() ? knownFile
+                      : presetStore != nullptr ? presetFileFor (presetEntries, *presetStore, name)
+                                               : PresetFile();
 
     if (presetMenuCallout != nullptr)
         closePresetMenu();
@@ -171,8 +173,9 @@ void CindervaleVYXAudioProcessorEditor::showSavePresetDialog()
     closeStateMenu();
     if (closing)
         return;
-    if (! presetEntriesScanned)
-        rescanPresets();
+    // The folders are read while the name is typed: the answer is checked against the presets
+    // on disk as they are then.
+    rescanPresets();
 
     auto proposal = saveProposal();
     auto savePresetNameEntered = [safe = SafeEditor (this), proposal] (int result, const juce::String& text) {
@@ -220,7 +223,8 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
             return;
         }
 
-        rescanPresets();
+        // The reading started with the dialog, finished now if the user was quicker than the disk.
+        waitForPresetList();
         if (const auto* listed = listedUserPresetFor (presetEntries, name); listed != nullptr)
         {
             target = listed->file;
@@ -268,7 +272,7 @@ void CindervaleVYXAudioProcessorEditor::saveUserPresetAndLoad (const PresetFile&
     if (result.code == 0)
     {
         rescanPresets();
-        loadPreset (presetName);
+        loadPreset (presetName, saved);
         return;
     }
 
@@ -282,8 +286,6 @@ void CindervaleVYXAudioProcessorEditor::confirmDeleteCurrentPreset()
     closeStateMenu();
     if (closing)
         return;
-    if (! presetEntriesScanned)
-        rescanPresets();
 
     const auto name = slotNameMirror[liveSlot()];
     if (name.isEmpty())
@@ -325,6 +327,8 @@ void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, 
 
     // Exactly the listed file goes; one that is already gone is as good as deleted: the user
     // wanted it gone.
+    if (! presetEntriesScanned)
+        waitForPresetList();
     const auto deletion = presetStore != nullptr
                               ? presetStore->deletePreset (presetFileFor (presetEntries, *presetStore, presetName))
                               : PresetDeletion::refused;

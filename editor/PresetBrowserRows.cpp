@@ -51,17 +51,27 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
 
     for (auto& [key, folderEntries] : groups.folders)
     {
+        // Each name is lower-cased once, not at every comparison: a folder may hold tens of
+        // thousands of presets.
+        struct Keyed
+        {
+            bool pinned;
+            juce::String lowerName;
+            PresetEntry entry;
+        };
         const auto factoryRule = key.equalsIgnoreCase ("Factory");
-        std::sort (folderEntries.begin(), folderEntries.end(), [factoryRule] (const PresetEntry& a, const PresetEntry& b) {
-            if (factoryRule)
-            {
-                const auto aPinned = a.path.equalsIgnoreCase ("Factory/Default");
-                const auto bPinned = b.path.equalsIgnoreCase ("Factory/Default");
-                if (aPinned != bPinned)
-                    return aPinned;
-            }
-            return naturallyBeforeIgnoringCase (a.name, b.name);
+        std::vector<Keyed> keyed;
+        keyed.reserve (folderEntries.size());
+        for (auto& entry : folderEntries)
+            keyed.push_back ({ factoryRule && entry.path.equalsIgnoreCase ("Factory/Default"), entry.name.toLowerCase(),
+                               std::move (entry) });
+        std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b) {
+            if (a.pinned != b.pinned)
+                return a.pinned;
+            return a.lowerName.compareNatural (b.lowerName, false) < 0;
         });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            folderEntries[i] = std::move (keyed[i].entry);
     }
 
     std::sort (groups.loose.begin(), groups.loose.end(), presetListOrder);
@@ -72,7 +82,7 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
     return groups;
 }
 
-PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName)
+std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries)
 {
     using namespace MorDialog;
     const auto groups = groupPresetsByFolder (entries);
@@ -100,10 +110,9 @@ PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entrie
     }
     std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBeforeIgnoringCase (a.path, b.path); });
 
-    PresetBrowserRows result;
-    auto& rows = result.rows;
+    std::vector<PresetCalloutItem> rows;
     const auto addPreset = [&] (const juce::String& path, const juce::String& name) {
-        rows.push_back ({ preset, path, name, path == liveSlotPresetName });
+        rows.push_back ({ preset, path, name, false });
     };
 
     // Each group's header must tell it apart from the others: on a file system that tells case
@@ -139,13 +148,39 @@ PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entrie
             addPreset (entry.path, presetDisplayText (entry.path));
     }
 
-    rows.push_back ({ separator, {}, {}, false });
-    rows.push_back ({ savePreset, {}, {}, false });
-    rows.push_back ({ deleteCurrentPreset, {}, {}, false });
+    const auto actions = presetBrowserActionRows();
+    rows.insert (rows.end(), actions.begin(), actions.end());
+    return rows;
+}
 
+std::vector<MorDialog::PresetCalloutItem> presetBrowserActionRows()
+{
+    using namespace MorDialog;
+    return { { separator, {}, {}, false }, { savePreset, {}, {}, false }, { deleteCurrentPreset, {}, {}, false } };
+}
+
+PresetBrowserRows presetBrowserRowsFor (std::vector<MorDialog::PresetCalloutItem> listRows, const std::vector<PresetEntry>& entries,
+                                        const juce::String& liveSlotPresetName, bool listBeingRead)
+{
+    PresetBrowserRows result;
+    result.rows = std::move (listRows);
+    for (auto& row : result.rows)
+        row.isCurrent = row.kind == MorDialog::preset && row.path == liveSlotPresetName;
+    if (listBeingRead)
+    {
+        // Below the presets known so far, so that none of them moves when the list comes in.
+        const auto separator = std::find_if (result.rows.begin(), result.rows.end(),
+                                             [] (const MorDialog::PresetCalloutItem& row) { return row.kind == MorDialog::separator; });
+        result.rows.insert (separator, { MorDialog::readingPresets, {}, {}, false });
+    }
     // A listed row knows whether it may go (an earlier version's file may not); a name without a
     // row goes by its folder.
     const auto* live = findListedPreset (entries, liveSlotPresetName);
     result.deleteAllowed = live != nullptr ? ! live->isProtected : ! isProtectedPresetName (liveSlotPresetName);
     return result;
+}
+
+PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName)
+{
+    return presetBrowserRowsFor (presetBrowserListRows (entries), entries, liveSlotPresetName, false);
 }

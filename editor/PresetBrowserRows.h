@@ -31,3 +31,15 @@ struct PresetBrowserRows
 // under a trailing "USER" header (those that repeat a factory preset's name left out), then the
 // separator, "Save Preset" and "Delete Current Preset".
 PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName);
+
+// The same rows without the live slot's tick: they depend on the list alone, so they are built
+// once per reading of the folders, away from the message thread.
+std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries);
+
+// The rows before any list has been read: only the separator and the two action rows.
+std::vector<MorDialog::PresetCalloutItem> presetBrowserActionRows();
+
+// Those rows for the live slot's preset name, whose listed entry tells whether it may be deleted;
+// while the folders are being read, with a row that says so after the presets.
+PresetBrowserRows presetBrowserRowsFor (std::vector<MorDialog::PresetCalloutItem> listRows, const std::vector<PresetEntry>& entries,
+                                        const juce::String& liveSlotPresetName, bool listBeingRead);

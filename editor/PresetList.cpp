@@ -6,6 +6,7 @@
 #include "editor/PresetNameText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <set>
@@ -50,7 +51,10 @@ juce::String defaultPresetName (const std::vector<PresetEntry>& list)
 
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b)
 {
-    return a.path.compareNatural (b.path, false) < 0;
+    // Paths that compare alike ("User/bass" and "User/Bass") still take one order, so the list
+    // never follows the order in which the file system happened to hand the names out.
+    const auto natural = a.path.compareNatural (b.path, false);
+    return natural != 0 ? natural < 0 : a.path.compare (b.path) < 0;
 }
 
 //==============================================================================
@@ -58,12 +62,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// However large a tree the presets folder holds or links to (a sample library, a backup, a
-// whole disk), a listing looks at no more than this many folder entries in each searched
-// folder and goes no deeper than this many folder levels. The walk goes level by level, so
-// what a bound leaves out is the deepest part of the largest tree, never the presets next to
-// the searched folder.
-constexpr size_t maxScanEntries = 25000;
+// However deep a tree the presets folder holds or links to (a sample library, a backup, a
+// whole disk), a listing goes no deeper than this many folder levels. Nothing bounds how many
+// entries a folder may hold: every preset the walk reaches is listed, whatever order the file
+// system hands the entries out in.
 constexpr size_t maxScanDepth = 16;
 
 // The folder with every symbolic link resolved, to recognise a folder reached again through a
@@ -75,18 +77,18 @@ fs::path resolvedFolder (const fs::path& folder)
     return error ? fs::path() : resolved;
 }
 
-// For a file name ending in ".mor" (compared as the file system compares names) its relative
-// path form: the name without an ending of exactly ".mor". False for every other name.
-bool presetStem (const std::string& fileName, bool ignoreCase, std::string& stem)
+// For a file name ending in ".mor" in any case (the wildcard of the presets folder's listing,
+// which ignores case as the product's home file system does) its relative path form: the name
+// without an ending of exactly ".mor". False for every other name.
+bool presetStem (const std::string& fileName, std::string& stem)
 {
     static const std::string extension (".mor");
     if (fileName.size() < extension.size())
         return false;
 
     const auto ending = fileName.substr (fileName.size() - extension.size());
-    const auto matches = ending == extension
-                         || (ignoreCase && juce::String (juce::CharPointer_UTF8 (ending.c_str())).equalsIgnoreCase (".mor"));
-    if (! matches)
+    if (! std::equal (ending.begin(), ending.end(), extension.begin(),
+                      [] (char a, char b) { return std::tolower ((unsigned char) a) == b; }))
         return false;
 
     stem = ending == extension ? fileName.substr (0, fileName.size() - extension.size()) : fileName;
@@ -101,7 +103,8 @@ struct PendingFolder
 };
 } // namespace
 
-static void walkPresetTree (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files)
+static void walkPresetTree (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files,
+                            const std::atomic<bool>* stop)
 {
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
@@ -111,25 +114,21 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
     if (startResolved.empty())
         return;
 
-    // The wildcard follows the file system: case-sensitive where file names are.
-    const auto ignoreCase = ! juce::File::areFileNamesCaseSensitive();
     const auto prefix = folder == base ? std::string()
                                        : folder.getRelativePathFrom (base).replaceCharacter ('\\', '/').toStdString() + "/";
-
-    const auto basePath = base.getFullPathName() + juce::File::getSeparatorString();
+    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
 
     std::deque<PendingFolder> pending;
     pending.push_back ({ start, prefix, { startResolved } });
-    size_t entriesSeen = 0;
 
-    while (! pending.empty() && entriesSeen < maxScanEntries)
+    while (! pending.empty() && ! stopped())
     {
         auto current = std::move (pending.front());
         pending.pop_front();
 
         std::error_code error;
         fs::directory_iterator it (current.folder, fs::directory_options::skip_permission_denied, error);
-        for (; ! error && it != fs::directory_iterator() && ++entriesSeen <= maxScanEntries; it.increment (error))
+        for (; ! error && it != fs::directory_iterator() && ! stopped(); it.increment (error))
         {
             const auto& entry = *it;
             std::string name;
@@ -155,24 +154,23 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
                 continue;
             }
 
-            // Only a name that leads back to its own file is listed: "a.mor.mor" or "Trail .mor"
-            // would name another file. A name carrying bytes that are not UTF-8 is compared in
-            // the same carried form on both sides.
-            if (std::string stem; presetStem (name, ignoreCase, stem))
-                if (presetNameLeadsTo (presetNameFromBytes (current.relative + stem), base,
-                                       juce::File (basePath + presetNameFromBytes (current.relative + name))))
-                    files.emplace_back (base, current.relative + name);
+            // Every preset file is listed by its own name, whatever that name holds: ".." and
+            // ':' are refused in names typed for saving, not in files already on disk. The entry
+            // keeps the file's exact bytes, so two names that read alike stay two files.
+            if (std::string stem; presetStem (name, stem))
+                files.emplace_back (base, current.relative + name);
         }
     }
 }
 
-void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files)
+void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files,
+                         const std::atomic<bool>* stop)
 {
-    // The scan runs under the window's own calls: whatever the file system or the standard
-    // library throws ends the walk here, with the presets found so far listed.
+    // Whatever the file system or the standard library throws ends the walk here, with the
+    // presets found so far listed: nothing thrown leaves the scan's thread.
     try
     {
-        walkPresetTree (folder, base, files);
+        walkPresetTree (folder, base, files, stop);
     }
     catch (const std::exception&)
     {
@@ -191,10 +189,11 @@ juce::File presetRootFolder (const PresetStore* store)
     return defaultFile == juce::File() ? juce::File() : defaultFile.getParentDirectory();
 }
 
-std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders)
+std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
+                                            const std::atomic<bool>* stop)
 {
     std::vector<PresetFile> files;
-    collectPresetFiles (root, root, files);
+    collectPresetFiles (root, root, files, stop);
     const auto inRoot = files.size();
 
     // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
@@ -202,7 +201,7 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
     for (const auto& folder : legacyFolders)
     {
         std::vector<PresetFile> legacyFiles;
-        collectPresetFiles (folder, folder, legacyFiles);
+        collectPresetFiles (folder, folder, legacyFiles, stop);
         for (auto& file : legacyFiles)
             if (! importRecordHolds (imported, file.presetName()))
                 files.push_back (std::move (file));

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <vector>
 
 class PresetStore;
@@ -31,25 +32,30 @@ bool splitPresetPath (const juce::String& path, juce::String& folder, juce::Stri
 // entry, else "Default".
 juce::String defaultPresetName (const std::vector<PresetEntry>& list);
 
-// The list order: JUCE's natural comparison of the paths, ignoring case.
+// The list order: JUCE's natural comparison of the paths, ignoring case; paths that compare
+// equal so are put in their exact order.
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 
 //==============================================================================
 // Scanning the preset folders
 
-// Appends every "*.mor" file in the tree under folder, as its path below base in the file
-// system's own bytes, whose name form leads back to that file: "a.mor.mor" or "Trail .mor"
-// would name another file. Symbolic links are followed, except a link back to a folder that is already being
-// searched further up, so a link loop cannot make the scan run forever; and however large the
-// tree, the walk (level by level) stops at a bound of folder entries and of depth.
-void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files);
+// Appends every file in the tree under folder whose name ends in ".mor" in any case, whatever
+// else its name holds, as its path below base in the file system's own bytes. Symbolic links are
+// followed, except a link back to a folder that is already being searched further up, so a link
+// loop cannot make the scan run forever; the walk goes no deeper than a bound of folder levels.
+// A raised stop flag ends the walk early (the files found so far are then incomplete).
+void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files,
+                         const std::atomic<bool>* stop = nullptr);
 
 // The folder whose tree holds the current presets; empty without a store.
 juce::File presetRootFolder (const PresetStore* store);
 
 // The sorted list without exact duplicates: the root's tree first, then each legacy folder's
-// (whose rows the user may not delete: the product never writes there).
-std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders);
+// (whose rows the user may not delete: the product never writes there). Touches nothing but the
+// file system, so it may run on any thread; a raised stop flag ends it early with an incomplete
+// list.
+std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
+                                            const std::atomic<bool>* stop = nullptr);
 
 // The editor's rescan: without a store the list and the flag stay as they are; otherwise the
 // list is rebuilt from the store's root and its legacy folders and scanned becomes true.

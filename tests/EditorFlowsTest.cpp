@@ -203,7 +203,9 @@ TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
     for (const auto& entry : entries)
         if (entry.path.startsWith ("User/"))
             listed.add (entry.path);
-    EXPECT_EQ (listed, (juce::StringArray { "User/~x", "User/a", "User/Linked" }));
+    // Every file is listed under its own name, including those whose names the resolvers would
+    // read as another file.
+    EXPECT_EQ (listed, (juce::StringArray { "User/~x", "User/a", "User/a.mor", "User/Linked", "User/Trail " }));
 
     struct Case
     {

@@ -80,7 +80,7 @@ TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
 {
     // A click on the preset display, as the user opens it.
     mouse->click (Internals::presetDisplay (*editor));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return content() != nullptr; }));
+    ASSERT_TRUE (vyxtest::waitForBrowserList (*editor));
 
     // 19 factory presets and 2 user presets: more than ten rows, so ten show and the list scrolls.
     const juce::Rectangle<int> expected (172, 55, 344, 28 * 10 + 8);
@@ -109,7 +109,7 @@ TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
     editor->togglePresetMenu();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! editor->isPresetMenuReopenBlocked(); }));
     editor->togglePresetMenu();
-    ASSERT_NE (content(), nullptr);
+    ASSERT_TRUE (vyxtest::waitForBrowserList (*editor));
     // FACTORY, USER, Alpha, Beta, the separator, Save and Delete.
     EXPECT_EQ (content()->getVisibleRows().size(), 7u);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return placed(); }));
@@ -217,7 +217,7 @@ TEST_F (EditorPresetBrowser, ClosingFromAnotherThreadIsPostedToTheMessageThread)
 TEST_F (EditorPresetBrowser, ClickingAPresetRowClosesTheBrowser)
 {
     editor->togglePresetMenu();
-    ASSERT_NE (content(), nullptr);
+    ASSERT_TRUE (vyxtest::waitForBrowserList (*editor));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return placed(); }));
     juce::Component::SafePointer<juce::CallOutBox> open (box());
 
@@ -251,6 +251,7 @@ TEST_F (EditorPresetBrowser, AMenuOpenedOverTheInfoPanelClosesItAndTakesClicks)
     editor->getPeer()->handleKeyPress (juce::KeyPress ('p', {}, 'p'));
     ASSERT_NE (content(), nullptr);
     EXPECT_TRUE (panelClosed());
+    ASSERT_TRUE (vyxtest::waitForBrowserList (*editor));
     runMessageLoopFor (20);
     juce::Component::SafePointer<juce::CallOutBox> browser (box());
     const auto& rows = content()->getVisibleRows();
@@ -279,5 +280,57 @@ TEST_F (EditorPresetBrowser, AMenuOpenedOverTheInfoPanelClosesItAndTakesClicks)
     mouse->click (*reset);
     EXPECT_FLOAT_EQ (tube.getValue(), tube.getDefaultValue()) << "the row's action ran";
     EXPECT_TRUE (vyxtest::waitUntilDeleted (stateMenu));
+}
+
+// With more presets than the window may wait for, the browser opens at once, says that the
+// list is still being read, and takes the whole list in place: every preset, the factory group
+// first. A window closed while the list is read leaves nothing behind.
+TEST_F (EditorPresetBrowser, OpensAtOnceAndFillsInPlaceWithEveryPreset)
+{
+    // The list read while the window opened.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::presetEntries (*editor).size() == 19 + 2; }));
+
+    constexpr int many = 30000;
+    const auto folder = vyxtest::presetsRoot().getChildFile ("User/Many");
+    ASSERT_TRUE (vyxtest::makeManyPresetFiles (folder, many));
+
+    editor->togglePresetMenu();
+    juce::Component::SafePointer<MorDialog::PresetCalloutContent> opened (content());
+    ASSERT_NE (opened, nullptr);
+    EXPECT_TRUE (vyxtest::browserStillReading (*opened)) << "the browser waited for the disk before it opened";
+    {
+        // Below the presets read before (none of which moves when the list comes in), above the actions.
+        const auto& reading = opened->getVisibleRows();
+        ASSERT_GE (reading.size(), 4u);
+        EXPECT_EQ (reading[reading.size() - 4].kind, MorDialog::readingPresets);
+        EXPECT_EQ (reading[reading.size() - 5].path, "User/Beta");
+    }
+
+    ASSERT_TRUE (vyxtest::waitForBrowserList (*editor));
+    EXPECT_EQ (content(), opened.getComponent()) << "the list was not filled in place";
+    const auto& rows = opened->getVisibleRows();
+    ASSERT_FALSE (rows.empty());
+    EXPECT_EQ (rows.front().kind, MorDialog::folderHeader);
+    EXPECT_EQ (rows.front().name, "FACTORY");
+    EXPECT_EQ (rows[1].path, "Factory/Default");
+    const auto presetRows = std::count_if (rows.begin(), rows.end(), [] (auto& r) { return r.kind == MorDialog::preset; });
+    EXPECT_EQ (presetRows, 19 + 2 + many);
+    for (const auto* path : { "User/Alpha", "User/Many/Preset 0", "User/Many/Preset 29999" })
+        EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [path] (auto& r) { return r.path == path; })) << path;
+    editor->closePresetMenu();
+
+    // Closed in the middle of a reading: the reading stops with the window, and nothing it
+    // would have handed over reaches the window afterwards.
+    editor->rescanPresets();
+    mouse.reset();
+    window.reset();
+    editor.reset();
+    EXPECT_TRUE (vyxtest::drainPostedMessages());
+    folder.deleteRecursively();
+
+    // TearDown expects a window.
+    editor = vyxtest::openEditor (processor);
+    window = std::make_unique<vyxtest::DesktopWindow> (*editor);
+    mouse = std::make_unique<vyxtest::PeerMouse> (*editor);
 }
 } // namespace

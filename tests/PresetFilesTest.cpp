@@ -197,7 +197,8 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
     for (const auto& entry : scanPresetEntries (root, {}))
         if (entry.path.startsWith ("User/"))
             listedUser.add (entry.path);
-    EXPECT_EQ (listedUser, (juce::StringArray { "User/~x", "User/a", "User/Linked" }));
+    // Every file is listed, also those whose listed names the resolvers read as another file.
+    EXPECT_EQ (listedUser, (juce::StringArray { "User/~x", "User/a", "User/a.mor", "User/Linked", "User/Trail " }));
 
     for (int i = 0; i < (int) std::size (cases); ++i)
     {

@@ -53,14 +53,9 @@ TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
 
     const auto entries = scanPresetEntries (root, { legacy });
     auto paths = pathsOf (entries);
-    // bass and Bass compare equal, so their order is open; both are kept. "a.mor.mor" is not
-    // listed: its form "User/a.mor" names the file "User/a.mor".
-    ASSERT_EQ (paths.size(), 9) << paths.joinIntoString (" | ");
-    EXPECT_TRUE (paths[3] == "User/bass" || paths[4] == "User/bass");
-    EXPECT_TRUE (paths[3] == "User/Bass" || paths[4] == "User/Bass");
-    paths.removeRange (3, 2);
-    EXPECT_EQ (paths, juce::StringArray ({ "Factory/Bass Huge", "Factory/Default", "Loose",
-                                           "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
+    // bass and Bass compare equal naturally; their exact order ("B" before "b") decides.
+    EXPECT_EQ (paths, juce::StringArray ({ "Factory/Bass Huge", "Factory/Default", "Loose", "User/a.mor", "User/Bass",
+                                           "User/bass", "User/Live/Lead", "User/Old", "User/Preset 2", "User/Preset 10" }))
         << paths.joinIntoString (" | ");
 
     // A row of the earlier version's folder offers no delete: the product never writes there.
@@ -71,14 +66,80 @@ TEST_F (PresetListScan, ScanListsRelativePathsInNaturalOrderWithoutDuplicates)
     }
 }
 
-TEST_F (PresetListScan, ExtensionInCapitalsFollowsTheFileSystemsCase)
+// Names that the name field refuses when typed ("..", ':') or that it would write otherwise
+// (the extension in capitals) are still presets when they are found on disk.
+TEST_F (PresetListScan, EveryFileTheWildcardFindsIsListedWhateverItsNameHolds)
 {
-    add (root, "User/Loud.MOR");
-    const auto entries = scanPresetEntries (root, {});
-    if (juce::File::areFileNamesCaseSensitive())
-        EXPECT_TRUE (entries.empty());
-    else
-        EXPECT_EQ (pathsOf (entries), juce::StringArray ({ "User/Loud.MOR" }));
+    struct Case { const char* file; const char* listed; };
+    const Case cases[] = {
+        { "User/Bass..Dirty.mor", "User/Bass..Dirty" },
+        { "User/Mix: Drums.mor", "User/Mix: Drums" },
+        { "User/Sessions: 2024/Lead.mor", "User/Sessions: 2024/Lead" },
+        { "User/..Start.mor", "User/..Start" },
+        { "User/Upper.MOR", "User/Upper.MOR" },
+        { "User/Mixed.Mor", "User/Mixed.Mor" },
+    };
+    juce::StringArray expected;
+    for (const auto& c : cases)
+    {
+        add (root, c.file);
+        expected.add (c.listed);
+    }
+    add (root, "User/Not a preset.mor.txt");
+    add (root, "User/Sessions: 2024/notes.txt");
+
+    const auto paths = pathsOf (scanPresetEntries (root, {}));
+    for (const auto& path : expected)
+        EXPECT_TRUE (paths.contains (path)) << path << " missing from: " << paths.joinIntoString (" | ");
+    EXPECT_EQ (paths.size(), expected.size()) << paths.joinIntoString (" | ");
+}
+
+// However many presets a folder holds, and whatever the order in which the file system hands
+// out its entries, none is left out: not the factory presets beside a full user folder, nor the
+// category folders beside a large folder linked into it.
+TEST_F (PresetListScan, NoPresetIsLeftOutHoweverManyThereAre)
+{
+    struct Case
+    {
+        const char* what;
+        const char* manyIn;  // where the large folder lies
+        bool linked;         // reached through a link in the user folder
+    };
+    const Case cases[] = {
+        { "30,000 presets in the user folder", "User", false },
+        { "30,000 presets linked into the user folder", "User/Library", true },
+    };
+    constexpr int many = 30000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.deleteRecursively();
+        ASSERT_TRUE (root.createDirectory());
+        for (const auto* name : { "Factory/Default.mor", "Factory/Bass Huge.mor", "User/Drums/Kick.mor", "User/Vox/Lead.mor" })
+            add (root, name);
+
+        const auto target = c.linked ? scratch.getChildFile ("Sample Library") : root.getChildFile (c.manyIn);
+        if (c.linked)
+            target.deleteRecursively();
+        ASSERT_TRUE (vyxtest::makeManyPresetFiles (target, many));
+        if (c.linked)
+        {
+            ASSERT_TRUE (target.createSymbolicLink (root.getChildFile (c.manyIn), true));
+        }
+
+        const auto entries = scanPresetEntries (root, {});
+        ASSERT_EQ (entries.size(), (size_t) many + 4);
+        EXPECT_EQ (entries[0].path, "Factory/Bass Huge");
+        EXPECT_EQ (entries[1].path, "Factory/Default");
+        const auto paths = pathsOf (entries);
+        EXPECT_TRUE (paths.contains ("User/Drums/Kick"));
+        EXPECT_TRUE (paths.contains ("User/Vox/Lead"));
+        const auto prefix = juce::String (c.manyIn) + "/Preset ";
+        for (int i = 0; i < many; i += 997)
+            EXPECT_TRUE (paths.contains (prefix + juce::String (i))) << i;
+        EXPECT_TRUE (paths.contains (prefix + juce::String (many - 1)));
+    }
 }
 
 TEST_F (PresetListScan, LinkLoopsAreNotFollowedButOtherLinksAre)

@@ -94,12 +94,8 @@ protected:
     std::vector<ListedRow> browserRows()
     {
         editor().togglePresetMenu();
-        MorDialog::PresetCalloutContent* content = nullptr;
-        runMessageLoopUntil ([&] {
-            auto* box = Internals::presetMenuBox (editor());
-            content = box != nullptr ? dynamic_cast<MorDialog::PresetCalloutContent*> (box->getChildComponent (0)) : nullptr;
-            return content != nullptr;
-        });
+        vyxtest::waitForBrowserList (editor());
+        auto* content = vyxtest::presetBrowserContent (editor());
 
         std::vector<ListedRow> rows;
         juce::String header;
@@ -247,7 +243,7 @@ TEST_F (PresetsOnDisk, APresetRemovedBehindTheWindowIsSteppedOverForgottenAndCou
     ASSERT_NE (window.waitForDialog ("Preset not loaded"), nullptr);
     window.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (window.waitUntilNoDialog());
-    EXPECT_FALSE (listHolds ("User/B"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! listHolds ("User/B"); }));
 
     // Both slots name it: deleting it from one is done at once, and neither names it after.
     processor.setSlotPresetName (0, "User/B");

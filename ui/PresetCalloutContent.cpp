@@ -96,6 +96,7 @@ void HoverListBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 //==============================================================================
 const char* const PresetCalloutContent::factoryWarningText =
     "Some factory presets couldn't be updated. If this continues, contact support.";
+const char* const PresetCalloutContent::readingPresetsText = "Reading presets...";
 
 PresetCalloutContent::PresetCalloutContent (std::vector<PresetCalloutItem> items,
                                             std::function<void (const juce::String&)> chosen,
@@ -123,10 +124,7 @@ PresetCalloutContent::PresetCalloutContent (std::vector<PresetCalloutItem> items
     scrollBar.setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838));
 
-    for (const auto& item : allItems)
-        if (item.kind == folderHeader)
-            expansionInUse().emplace (folderKeyOf (item), true);
-
+    addFolderStates();
     rebuildRows();
 
     if (const auto current = firstVisibleCurrentRow(); current >= 0)
@@ -142,6 +140,35 @@ PresetCalloutContent::PresetCalloutContent (std::vector<PresetCalloutItem> items
 PresetCalloutContent::~PresetCalloutContent()
 {
     list.setModel (nullptr);
+}
+
+void PresetCalloutContent::addFolderStates()
+{
+    for (const auto& item : allItems)
+        if (item.kind == folderHeader)
+            expansionInUse().emplace (folderKeyOf (item), true);
+}
+
+void PresetCalloutContent::replaceItems (std::vector<PresetCalloutItem> items)
+{
+    // Filled in place while it is open: what the user scrolled to and folded stays, and the
+    // live slot's preset is brought into view once it first turns up.
+    const auto currentWasShown = firstVisibleCurrentRow() >= 0;
+    allItems = std::move (items);
+    addFolderStates();
+    rebuildRows();
+    if (! currentWasShown)
+        scrollToCurrentRow();
+}
+
+void PresetCalloutContent::scrollToCurrentRow()
+{
+    if (const auto current = firstVisibleCurrentRow(); current >= 0)
+    {
+        list.selectRow (current, true);
+        auto* viewport = list.getViewport();
+        viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (current - 1, 0) * presetCalloutRowHeight);
+    }
 }
 
 int PresetCalloutContent::firstVisibleCurrentRow() const
@@ -275,12 +302,7 @@ void PresetCalloutContent::resized()
     if (scrollToCurrentPending)
     {
         scrollToCurrentPending = false;
-        if (const auto current = firstVisibleCurrentRow(); current >= 0)
-        {
-            list.selectRow (current, true);
-            auto* viewport = list.getViewport();
-            viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (current - 1, 0) * presetCalloutRowHeight);
-        }
+        scrollToCurrentRow();
     }
 }
 
@@ -358,6 +380,12 @@ void PresetCalloutContent::paintListBoxItem (int row, juce::Graphics& g, int wid
             drawText ("Delete Current Preset", { 10, 0, t, height });
             break;
 
+        case readingPresets:
+            g.setFont (juce::Font (makeMontserratMediumFont (17.0f)));
+            g.setColour (textColour.withAlpha (0.6f));
+            drawText ("       " + juce::String (readingPresetsText), { 10, 0, t, height });
+            break;
+
         default:
             break;
     }
@@ -377,6 +405,7 @@ void PresetCalloutContent::listBoxItemClicked (int row, const juce::MouseEvent&)
             break;
 
         case separator:
+        case readingPresets:
             list.deselectAllRows();
             break;
 

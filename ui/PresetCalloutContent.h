@@ -63,6 +63,8 @@ public:
 
     void rebuildRows();
     void updateSize();
+    // Puts these rows in place of the shown ones while the browser stays open.
+    void replaceItems (std::vector<PresetCalloutItem> items);
     bool isFolderExpanded (const PresetCalloutItem& item) const;
     void toggleFolder (PresetCalloutItem item);
 
@@ -76,11 +78,14 @@ public:
     const Morvane::ui::ModalMessageLabel& getWarningLabel() const noexcept { return warningLabel; }
 
     static const char* const factoryWarningText;
+    static const char* const readingPresetsText;
 
 private:
     FolderExpansionMap& expansionInUse() noexcept { return externalExpansion != nullptr ? *externalExpansion : ownExpansion; }
     const FolderExpansionMap& expansionInUse() const noexcept { return externalExpansion != nullptr ? *externalExpansion : ownExpansion; }
     int firstVisibleCurrentRow() const;
+    void scrollToCurrentRow();
+    void addFolderStates();
     void runAfterClick (std::function<void()> action);
 
     Morvane::ui::ModalMessageLabel warningLabel;

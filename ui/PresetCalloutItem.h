@@ -19,7 +19,8 @@ enum PresetCalloutItemKind : int
     preset = 1,
     separator = 2,
     savePreset = 3,
-    deleteCurrentPreset = 4
+    deleteCurrentPreset = 4,
+    readingPresets = 5 // says that the list is still being read; takes no click
 };
 
 // One row of the preset browser.

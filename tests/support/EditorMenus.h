@@ -3,6 +3,9 @@
 #include "support/EditorInternals.h"
 #include "support/MessageLoop.h"
 #include "support/PeerMouse.h"
+#include "ui/PresetCalloutContent.h"
+
+#include <algorithm>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +20,29 @@ inline juce::Button* findButtonWithText (juce::Component& root, const juce::Stri
         if (auto* found = findButtonWithText (*child, text))
             return found;
     return nullptr;
+}
+
+// The content of the open preset browser, or null.
+inline MorDialog::PresetCalloutContent* presetBrowserContent (CindervaleVYXAudioProcessorEditor& editor)
+{
+    auto* box = EditorInternals::presetMenuBox (editor);
+    return box != nullptr ? dynamic_cast<MorDialog::PresetCalloutContent*> (box->getChildComponent (0)) : nullptr;
+}
+
+// True while the browser's rows say that the list is still being read.
+inline bool browserStillReading (const MorDialog::PresetCalloutContent& content)
+{
+    const auto& rows = content.getVisibleRows();
+    return std::any_of (rows.begin(), rows.end(), [] (const auto& row) { return row.kind == MorDialog::readingPresets; });
+}
+
+// Waits until the open browser holds the list read from disk.
+inline bool waitForBrowserList (CindervaleVYXAudioProcessorEditor& editor)
+{
+    return runMessageLoopUntil ([&editor] {
+        auto* content = presetBrowserContent (editor);
+        return content != nullptr && ! browserStillReading (*content);
+    });
 }
 
 // Waits until the box is gone (JUCE deletes a dismissed call-out on a later message).

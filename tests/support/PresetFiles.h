@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <fcntl.h>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 
 // Readable failure messages for the JUCE types the preset tests compare.
 namespace juce
@@ -74,5 +77,21 @@ inline juce::StringArray listTree (const juce::File& folder)
         paths.add (entry.getRelativePathFrom (folder));
     paths.sort (false);
     return paths;
+}
+// Creates the folder with count empty files "Preset 0.mor" ... in it (the list looks only at
+// names); false when one could not be made.
+inline bool makeManyPresetFiles (const juce::File& folder, int count)
+{
+    if (! folder.createDirectory())
+        return false;
+    const auto base = folder.getFullPathName().toStdString() + "/Preset ";
+    for (int i = 0; i < count; ++i)
+    {
+        const int fd = ::open ((base + std::to_string (i) + ".mor").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        ::close (fd);
+    }
+    return true;
 }
 } // namespace vyxtest
