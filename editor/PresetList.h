@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetFile.h"
+#include "core/PresetFolderWalk.h"
 
 #include <juce_core/juce_core.h>
 
@@ -38,14 +39,6 @@ bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
 
 //==============================================================================
 // Scanning the preset folders
-
-// Appends every file in the tree under folder whose name ends in ".mor" in any case, whatever
-// else its name holds, as its path below base in the file system's own bytes. Symbolic links are
-// followed, except a link back to a folder that is already being searched further up, so a link
-// loop cannot make the scan run forever; the walk goes no deeper than a bound of folder levels.
-// A raised stop flag ends the walk early (the files found so far are then incomplete).
-void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files,
-                         const std::atomic<bool>* stop = nullptr);
 
 // The folder whose tree holds the current presets; empty without a store.
 juce::File presetRootFolder (const PresetStore* store);
