@@ -37,7 +37,8 @@ void createEmptyFile (const std::string& path)
 enum class PresetTree
 {
     largeLinkedTree, // "User/Library" links to 169,000 files, a preset here and there
-    manyPresets      // 30,000 presets in "User"
+    manyPresets,     // 30,000 presets in "User"
+    factoryOnly      // the factory presets alone, to compare with
 };
 
 // Puts the user folder of the benchmark's own HOME in the shape asked for; the trees are made
@@ -82,8 +83,10 @@ juce::File usePresetTree (PresetTree tree)
     {
         if (link.isSymbolicLink())
             link.deleteFile();
-        if (! many.isDirectory())
+        if (tree == PresetTree::manyPresets && ! many.isDirectory())
             spareMany.moveFileTo (many);
+        if (tree == PresetTree::factoryOnly && many.isDirectory())
+            many.moveFileTo (spareMany);
     }
     return root;
 }
@@ -116,15 +119,17 @@ bool browserFilled (juce::Component& editor)
 
 // One opening of the window as a host does it, then a click on the preset display and the
 // message loop until the browser shows the whole list. The iteration's time is the window's
-// opening (construction and first paint); the longest message-thread step (the opening, the
-// click, or one turn of the loop) and the time until the browser is full are counters.
+// opening (construction and first paint); counters give the slowest opening (the first of the
+// process also loads the window's fonts and images), the longest message-thread step after it
+// (the click or one turn of the loop, while the list is read and the browser filled) and the time
+// from the opening until the browser is full.
 void openWindowAndBrowser (benchmark::State& state, PresetTree tree)
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     CindervaleVYXAudioProcessor processor;
     usePresetTree (tree);
     juce::Image canvas (juce::Image::ARGB, 752, 384, true);
-    double longestStep = 0.0, slowestFill = 0.0;
+    double slowestOpening = 0.0, longestStep = 0.0, slowestFill = 0.0;
 
     for (auto _ : state)
     {
@@ -138,7 +143,7 @@ void openWindowAndBrowser (benchmark::State& state, PresetTree tree)
         }
         const auto openMs = millisecondsSince (opening);
         state.SetIterationTime (openMs / 1000.0);
-        longestStep = std::max (longestStep, openMs);
+        slowestOpening = std::max (slowestOpening, openMs);
 
         auto step = Clock::now();
         editor->togglePresetMenu();
@@ -156,9 +161,16 @@ void openWindowAndBrowser (benchmark::State& state, PresetTree tree)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    state.counters["longest_step_ms"] = longestStep;
+    state.counters["slowest_open_ms"] = slowestOpening;
+    state.counters["longest_step_after_ms"] = longestStep;
     state.counters["browser_full_ms"] = slowestFill;
 }
+
+void BM_PresetList_OpenWindowBesideFactoryPresetsOnly (benchmark::State& state)
+{
+    openWindowAndBrowser (state, PresetTree::factoryOnly);
+}
+BENCHMARK (BM_PresetList_OpenWindowBesideFactoryPresetsOnly)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 void BM_PresetList_OpenWindowBesideLargeLinkedTree (benchmark::State& state)
 {
