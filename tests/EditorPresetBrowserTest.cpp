@@ -117,6 +117,30 @@ TEST_F (EditorPresetBrowser, HangsUnderTheTopBarAtItsFixedPlaceWithFactoryFirst)
     editor->closePresetMenu();
 }
 
+// The browser opens at once with the list read before and a row saying the folders are being
+// read; the new list fills it in place, here while it is still fading in. The box then takes the
+// size of the rows it shows, not the size it opened with.
+TEST_F (EditorPresetBrowser, AListThatComesInWhileItFadesInSizesTheBox)
+{
+    Internals::folderExpansion (*editor)["Factory"] = false; // FACTORY, USER, Alpha, Beta and the actions
+    editor->togglePresetMenu();
+    ASSERT_NE (content(), nullptr);
+    ASSERT_TRUE (vyxtest::browserStillReading (*content())) << "each opening reads the folders again";
+    ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (box()));
+
+    Internals::waitForPresetList (*editor); // hands the list over before the fade has moved on
+    ASSERT_FALSE (vyxtest::browserStillReading (*content()));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return placed() && ! juce::Desktop::getInstance().getAnimator().isAnimating (box()); }));
+
+    const auto rows = (int) content()->getVisibleRows().size();
+    EXPECT_EQ (rows, 7);
+    EXPECT_EQ (box()->getHeight(), MorDialog::presetCalloutHeightForRows (rows));
+    EXPECT_EQ (content()->getHeight(), box()->getHeight());
+    EXPECT_EQ (box()->getPosition(), juce::Point<int> (172, 55));
+    EXPECT_EQ (box()->getAlpha(), 1.0f);
+    editor->closePresetMenu();
+}
+
 TEST_F (EditorPresetBrowser, AToggleThatClosedItBlocksReopeningFor220Milliseconds)
 {
     editor->togglePresetMenu();

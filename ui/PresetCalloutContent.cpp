@@ -13,6 +13,9 @@ const juce::Colour darkRowColour (0xff1c1c1c);
 const juce::Colour hoverRowColour = juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 0xd9);
 const juce::Colour separatorColour (0xff000000);
 const juce::Colour panelAccent (0xff4c4c4c);
+
+// What is left of the browser's fade-in when its size changes meanwhile, at most.
+constexpr int resizedFadeMs = 150;
 } // namespace
 
 //==============================================================================
@@ -259,6 +262,12 @@ void PresetCalloutContent::updateSize()
     const auto x = anchorX, y = anchorY;
     if (x >= 0 && y >= 0)
         box->setTopLeftPosition (x, y);
+
+    // A box still fading in is held by the fade at the bounds it opened with: the fade is given
+    // the new ones, or a list that came in meanwhile would show at the old size.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (animator.isAnimating (box))
+        animator.animateComponent (box, box->getBounds(), 1.0f, resizedFadeMs, false, 1.0, 1.0);
 
     // The box re-places itself around its target when its content changes size; the anchor
     // wins again once that has happened.

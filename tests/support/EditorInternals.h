@@ -49,6 +49,7 @@ struct EditorInternals
     static BarButton& prevPresetButton (Editor& e) { return e.prevPresetButton; }
     static BarButton& nextPresetButton (Editor& e) { return e.nextPresetButton; }
     static juce::CallOutBox* presetMenuBox (Editor& e) { return e.presetMenuCallout.getComponent(); }
+    static void waitForPresetList (Editor& e) { e.waitForPresetList(); }
     static juce::CallOutBox* stateMenuBox (Editor& e) { return e.stateMenuCallout.getComponent(); }
     static EphemeralOverlay& clickFlashOverlay (Editor& e) { return e.clickFlashOverlay; }
     static FolderExpansionMap& folderExpansion (Editor& e) { return e.folderExpansion; }
