@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace
@@ -154,20 +155,50 @@ TEST_F (EditorSlots, TheMenuTitleNamesTheCopyToTheOtherSlotAndPasteWaitsForACopy
     }
 }
 
-// A menu closed just before the window goes leaves no call after its fade that would outlive
-// the editor. Meaningful under AddressSanitizer: its leak check at the end of the process reports
-// a delayed call still pending then (this test ends well inside the fade's 250 ms); the plain
-// build only sees that the menu and everything it posted are gone.
+// A menu closed just before the window goes still has work pending: the state menu fades out on
+// JUCE's animator, which is shared by every window of the process, and deletes its box after the
+// fade; the browser's box deletes itself on a later message. All of it must end with the editor,
+// or it runs on after the window has gone (and is still pending if the host exits then). Looked
+// at as soon as the editor is gone, before the message loop runs again, so no speed of the
+// machine lets the test pass while something is still pending.
 TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
 {
-    OpenInstance instance;
-    juce::Component::SafePointer<juce::CallOutBox> box (instance.openStateMenu (1));
-    ASSERT_NE (box, nullptr);
-    instance.editor->closeStateMenu();
-    instance.window.reset();
-    instance.editor.reset();
-    EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
-    EXPECT_TRUE (vyxtest::drainPostedMessages());
+    struct Case
+    {
+        const char* what;
+        std::function<juce::CallOutBox*(OpenInstance&)> open;
+        std::function<void(CindervaleVYXAudioProcessorEditor&)> close;
+        bool fadesOut;
+    };
+    const Case cases[] = {
+        { "the state menu", [] (OpenInstance& i) { return i.openStateMenu (1); },
+          [] (CindervaleVYXAudioProcessorEditor& e) { e.closeStateMenu(); }, true },
+        { "the preset browser",
+          [] (OpenInstance& i) {
+              i.editor->togglePresetMenu();
+              return Internals::presetMenuBox (*i.editor);
+          },
+          [] (CindervaleVYXAudioProcessorEditor& e) { e.closePresetMenu(); }, false },
+    };
+
+    auto& sharedAnimator = juce::Desktop::getInstance().getAnimator();
+    for (const auto& c : cases)
+    {
+        OpenInstance instance;
+        juce::Component::SafePointer<juce::CallOutBox> box (c.open (instance));
+        ASSERT_NE (box.getComponent(), nullptr) << c.what;
+        c.close (*instance.editor);
+        ASSERT_NE (box.getComponent(), nullptr) << c.what << ": the box waits to be deleted";
+        EXPECT_FALSE (box->isVisible()) << c.what;
+        ASSERT_EQ (sharedAnimator.isAnimating(), c.fadesOut)
+            << c.what << (c.fadesOut ? ": no fade running for the editor to end" : ": something else is fading");
+
+        instance.window.reset();
+        instance.editor.reset();
+        EXPECT_EQ (box.getComponent(), nullptr) << c.what << ": the box was left to delete itself after the editor";
+        EXPECT_FALSE (sharedAnimator.isAnimating()) << c.what << ": its fade runs on after the editor";
+        EXPECT_TRUE (vyxtest::drainPostedMessages());
+    }
 }
 
 TEST_F (EditorSlots, CopyToTheOtherSlotCopiesSnapshotAndMirrorsAndFlashesItTwice)
