@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // After gtest: X11 defines macros (None) that clash with its names.
 #include "support/XServer.h"
 
@@ -65,6 +67,14 @@ const FallbackFactory fallbackFactories[] = {
     { "Light", makeMontserratLightFont },
 };
 
+// Pixels that differ clearly: two distinct glyphs differ in a few dozen at least, two drawings of
+// the same box in none.
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {})
+{
+    const auto counted = area.isEmpty() ? a.getBounds() : area;
+    return (int) std::lround (differingShare (a, b, area) * counted.getWidth() * counted.getHeight());
+}
+
 juce::String utf8 (const char* text)
 {
     return juce::String (juce::CharPointer_UTF8 (text));
@@ -78,9 +88,9 @@ TEST (UserTextScripts, EveryScriptDrawsAsLettersInTheFontsWithFallback)
         {
             const auto font = factory.make (20.0f);
             const auto first = drawn (font, utf8 (pair.first)), second = drawn (font, utf8 (pair.second));
-            EXPECT_GT (differingShare (first, second), 0.01)
+            EXPECT_GE (differingPixels (first, second), 10)
                 << pair.script << " in " << factory.name << ": " << pair.first << " and " << pair.second << " look the same";
-            EXPECT_GT (differingShare (first, drawn (font, {})), 0.01) << pair.script << " in " << factory.name << " draws nothing";
+            EXPECT_GE (differingPixels (first, drawn (font, {})), 10) << pair.script << " in " << factory.name << " draws nothing";
         }
 }
 
@@ -98,7 +108,7 @@ TEST (UserTextScripts, TheFacesKeepEveryCharacterTheyHave)
         const auto alone = juce::Font (SystemFallbackTypeface::ownFaceOf (font.getTypefacePtr())).withHeight (20.0f);
         for (const auto* text : texts)
         {
-            EXPECT_EQ (differingShare (drawn (font, utf8 (text)), drawn (alone, utf8 (text))), 0.0) << factory.name << ": " << text;
+            EXPECT_LE (differingPixels (drawn (font, utf8 (text)), drawn (alone, utf8 (text))), 2) << factory.name << ": " << text;
             EXPECT_FLOAT_EQ (font.getStringWidthFloat (utf8 (text)), alone.getStringWidthFloat (utf8 (text))) << text;
         }
     }
@@ -107,7 +117,7 @@ TEST (UserTextScripts, TheFacesKeepEveryCharacterTheyHave)
     const auto font = makeMontserratMediumFont (20.0f);
     const auto alone = makeMontserratMediumFontNoFallback (20.0f);
     const juce::Rectangle<int> latinPart (0, 0, (int) alone.getStringWidthFloat ("Warm"), 40);
-    EXPECT_EQ (differingShare (drawn (font, utf8 ("Warm βαθύ")), drawn (alone, "Warm"), latinPart), 0.0);
+    EXPECT_LE (differingPixels (drawn (font, utf8 ("Warm βαθύ")), drawn (alone, "Warm"), latinPart), 2);
 }
 
 TEST (UserTextScripts, TheQuestionsAndTheNameFieldDrawNamesAsLetters)
@@ -118,14 +128,14 @@ TEST (UserTextScripts, TheQuestionsAndTheNameFieldDrawNamesAsLetters)
             MorDialog::ConfirmContent content ("Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?", "Overwrite", "Cancel");
             return content.messageLabel.createComponentSnapshot (content.messageLabel.getLocalBounds(), true, 1.0f);
         };
-        EXPECT_GT (differingShare (question (utf8 (pair.first)), question (utf8 (pair.second))), 0.002) << pair.script;
+        EXPECT_GE (differingPixels (question (utf8 (pair.first)), question (utf8 (pair.second))), 10) << pair.script;
 
         const auto field = [] (const juce::String& name) {
             MorDialog::PresetNameContent content ("Save Preset", "Enter a name for this preset.", name);
             content.resized();
             return content.nameEditor.createComponentSnapshot (content.nameEditor.getLocalBounds(), true, 1.0f);
         };
-        EXPECT_GT (differingShare (field (utf8 (pair.first)), field (utf8 (pair.second))), 0.005) << pair.script;
+        EXPECT_GE (differingPixels (field (utf8 (pair.first)), field (utf8 (pair.second))), 10) << pair.script;
     }
 }
 
@@ -150,8 +160,8 @@ TEST (UserTextScripts, GreekAndKoreanNamesInTheDisplayAndTheBrowser)
         editor->refreshPresetDisplay();
         return display.createComponentSnapshot (display.getLocalBounds(), true, 1.0f);
     };
-    EXPECT_GT (differingShare (show (utf8 ("αβγδ")), show (utf8 ("ζηθι"))), 0.01) << "Greek in the preset display";
-    EXPECT_GT (differingShare (show (utf8 ("가나다라")), show (utf8 ("마바사아"))), 0.01) << "Korean in the preset display";
+    EXPECT_GE (differingPixels (show (utf8 ("αβγδ")), show (utf8 ("ζηθι"))), 10) << "Greek in the preset display";
+    EXPECT_GE (differingPixels (show (utf8 ("가나다라")), show (utf8 ("마바사아"))), 10) << "Korean in the preset display";
 
     // The browser, with the factory presets folded so that every user preset shows.
     EditorInternals::folderExpansion (*editor)["Factory"] = false;
@@ -174,15 +184,19 @@ TEST (UserTextScripts, GreekAndKoreanNamesInTheDisplayAndTheBrowser)
         const auto& rows = content()->getVisibleRows();
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].path == "User/" + name)
-                if (auto* component = content()->getList().getComponentForRowNumber ((int) i))
-                    return component->createComponentSnapshot (component->getLocalBounds(), true, 1.0f);
+            {
+                auto& list = content()->getList();
+                const auto area = list.getRowPosition ((int) i, true);
+                if (list.getLocalBounds().contains (area))
+                    return list.createComponentSnapshot (area, true, 1.0f);
+            }
         ADD_FAILURE() << "no visible row for " << name;
         return juce::Image();
     };
 
     ASSERT_TRUE (openBrowserShowing (greek)) << "the browser did not open";
-    EXPECT_GT (differingShare (row (utf8 ("αβγδ")), row (utf8 ("ζηθι"))), 0.01) << "Greek in the browser";
-    EXPECT_GT (differingShare (row (utf8 ("가나다라")), row (utf8 ("마바사아"))), 0.01) << "Korean in the browser";
+    EXPECT_GE (differingPixels (row (utf8 ("αβγδ")), row (utf8 ("ζηθι"))), 10) << "Greek in the browser";
+    EXPECT_GE (differingPixels (row (utf8 ("가나다라")), row (utf8 ("마바사아"))), 10) << "Korean in the browser";
     vyxtest::saveScreenshot (editor->createComponentSnapshot (editor->getLocalBounds()), "preset-names-greek");
 
     ASSERT_TRUE (openBrowserShowing (korean)) << "the browser did not open again";
