@@ -103,6 +103,11 @@ public:
     // A preset name that no longer resolves to a file falls back to "Factory/Default" (or
     // "Default" when that is missing too); baseline values are clamped to 0..1, missing ones are 0.
     void setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline, const std::vector<float>& baseline);
+    // A parked slot keeps its settings but takes the live slot's preset name and baseline, and
+    // is modified wherever its settings differ from that baseline. For a slot whose preset is
+    // gone while the live slot was given another: it then reads as that preset, changed, never
+    // as that preset itself. Does nothing to the live slot.
+    void nameParkedSlotAfterLiveSlot (int slot);
     bool copySlot (int fromSlot, int toSlot);
     bool resetSlotToDefault (int slot);
     void switchToSlotA();
@@ -216,6 +221,7 @@ private:
     // Change tracking
     int liveSlot() const noexcept { return isStateA.load() ? 0 : 1; }
     bool trackedValueMatchesBaseline (int slot, int index) const noexcept;
+    bool trackedValueMatchesBaseline (int slot, int index, float normalised) const noexcept;
 
     // Signal chain (dsp/ProcessorAudio.cpp)
     void processPiece (juce::AudioBuffer<float>& buffer) noexcept;

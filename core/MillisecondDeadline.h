@@ -21,6 +21,19 @@ inline juce::uint32 after (juce::uint32 now, int ms) noexcept
     return target != 0 ? target : 1u;
 }
 
+// Clears a deadline that has passed, and tells whether one is still ahead. A deadline compares
+// only within 2^31 ms: one left standing comes back as ahead 24.8 days after it passed, so its
+// owner clears it soon after it passes, while the comparison still holds.
+inline bool forgetIfPassed (std::atomic<juce::uint32>& deadline, juce::uint32 now) noexcept
+{
+    auto current = deadline.load();
+    if (isAhead (now, current))
+        return true;
+    if (current != 0)
+        deadline.compare_exchange_strong (current, 0);
+    return false;
+}
+
 // Raises the stored deadline to target; a later deadline still ahead stays, a passed one is
 // replaced. Lock-free: it retries only while another thread moves the same deadline.
 inline void raise (std::atomic<juce::uint32>& deadline, juce::uint32 now, juce::uint32 target) noexcept

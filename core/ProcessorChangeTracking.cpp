@@ -84,8 +84,13 @@ bool CindervaleVYXAudioProcessor::trackedValuesEqual (const juce::String& parame
 
 bool CindervaleVYXAudioProcessor::trackedValueMatchesBaseline (int slot, int index) const noexcept
 {
+    return trackedValueMatchesBaseline (slot, index, trackedParameters[index]->getValue());
+}
+
+bool CindervaleVYXAudioProcessor::trackedValueMatchesBaseline (int slot, int index, float normalised) const noexcept
+{
     const auto& id = trackedParameterIds[index];
-    const auto current = quantiseForTracking (id, trackedParameters[index]->getValue());
+    const auto current = quantiseForTracking (id, normalised);
     const auto baseline = quantiseForTracking (id, slotBaseline[slot][(size_t) index].load (std::memory_order_relaxed));
     return trackedValuesEqual (id, current, baseline);
 }

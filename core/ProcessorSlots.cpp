@@ -186,6 +186,51 @@ void CindervaleVYXAudioProcessor::setSlotInfo (int slot, const juce::String& nam
     markChangePending();
 }
 
+void CindervaleVYXAudioProcessor::nameParkedSlotAfterLiveSlot (int slot)
+{
+    const juce::ScopedLock lock (stateLock);
+    slot = clampSlot (slot);
+    const auto live = liveSlot();
+    if (slot == live)
+        return;
+
+    ParameterSnapshot parked;
+    {
+        const juce::SpinLock::ScopedLockType spin (snapshotSpinLock);
+        copySnapshot (slotSnapshot[slot], parked);
+    }
+
+    for (size_t i = 0; i < (size_t) numTrackedParameters; ++i)
+        slotBaseline[slot][i].store (slotBaseline[live][i].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    const auto hasBaseline = slotHasBaseline[live].load (std::memory_order_relaxed);
+    slotHasBaseline[slot].store (hasBaseline, std::memory_order_relaxed);
+    setSlotPresetName (slot, getSlotPresetName (live));
+
+    // The parked settings as they will go live: migrated, with every parameter present. A slot
+    // that cannot be read takes over the live values when it goes live, and the switch then
+    // measures it afresh.
+    auto tree = readSnapshotTree (parked);
+    if (tree.isValid())
+        migrateFilterOffSentinels (tree);
+    const auto readable = tree.isValid() && normaliseParamTree (tree, valueTreeState, {});
+
+    uint32_t bits = 0;
+    for (int i = 0; i < numTrackedParameters && hasBaseline && readable; ++i)
+    {
+        const auto* parameter = trackedParameters[i];
+        if (parameter == nullptr)
+            continue;
+        const auto param = tree.getChildWithProperty (ParamTree::id, trackedParameterIds[i]);
+        const auto normalised = parameter->convertTo0to1 ((float) (double) param.getProperty (ParamTree::value));
+        if (! trackedValueMatchesBaseline (slot, i, normalised))
+            bits |= 1u << i;
+    }
+
+    slotModifiedMask[slot] = bits;
+    slotDirty[slot] = bits != 0;
+    markChangePending();
+}
+
 //==============================================================================
 bool CindervaleVYXAudioProcessor::copySlot (int fromSlot, int toSlot)
 {

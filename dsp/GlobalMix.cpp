@@ -20,13 +20,19 @@ void GlobalMix::prepare (const juce::dsp::ProcessSpec& spec, float proportion)
     dryWetMixer.setWetMixProportion (proportion);
     dryWetMixer.prepare (spec);
 
-    // The mixer's dry buffer is fresh memory that the system maps on first write; a block of
-    // silence through it here takes those page faults before the audio thread could.
+    // The mixer's dry buffer is fresh memory that the system maps on first write. The mixer
+    // rounds it up to a power of two and writes it as a ring, so the audio thread reaches all of
+    // it, not only the first block's worth: silence pushed through the whole ring here takes
+    // those page faults before the audio thread could.
+    const auto ringLength = (int) juce::nextPowerOfTwo ((int) spec.maximumBlockSize);
     juce::AudioBuffer<float> silence ((int) spec.numChannels, (int) spec.maximumBlockSize);
     silence.clear();
-    pushDry (silence, silence.getNumChannels(), silence.getNumSamples());
-    juce::dsp::AudioBlock<float> block (silence);
-    dryWetMixer.mixWetSamples (block);
+    for (int written = 0; written < ringLength; written += silence.getNumSamples())
+    {
+        pushDry (silence, silence.getNumChannels(), silence.getNumSamples());
+        juce::dsp::AudioBlock<float> block (silence);
+        dryWetMixer.mixWetSamples (block);
+    }
     dryWetMixer.reset();
 
     mixerWetVolume.reset (spec.sampleRate, mixerRampSeconds);

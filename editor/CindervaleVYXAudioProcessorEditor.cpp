@@ -6,6 +6,7 @@
 #include "editor/PresetNameText.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/UiClock.h"
 
 #include <VyxResources.h>
 
@@ -623,6 +624,13 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
         closePresetMenu();
     }
     stateMenuCallout = nullptr;
+    // Boxes that closed earlier wait for a later message to delete themselves.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<MorUI::OverlayCallOutBox*> (getChildComponent (i)))
+        {
+            box->setLookAndFeel (nullptr);
+            delete box;
+        }
 
     calloutLookAndFeel.reset();
     infoHitbox.setLookAndFeel (nullptr);
@@ -929,13 +937,8 @@ void CindervaleVYXAudioProcessorEditor::parameterChanged (const juce::String& pa
         poller.raise();
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
-    auto until = holdOffUntil.load();
-    if (EditorDeadline::isAhead (now, until))
+    if (EditorDeadline::forgetIfPassed (holdOffUntil, MorUI::nowMs()))
         return;
-    // A passed deadline is forgotten, so it cannot come round again when the counter wraps.
-    if (until != 0)
-        holdOffUntil.compare_exchange_strong (until, 0);
 
     if (trackedIndex.find (parameterID) == trackedIndex.end())
         return;
@@ -981,6 +984,18 @@ void CindervaleVYXAudioProcessorEditor::handleAsyncUpdate()
         slotModifiedMirror[slot] = audioProcessor.slotDirty[slot].load();
         refreshPresetDisplay();
     }
+
+    forgetPassedDeadlines();
+}
+
+void CindervaleVYXAudioProcessorEditor::forgetPassedDeadlines()
+{
+    const auto now = MorUI::nowMs();
+    bool ahead = false;
+    for (auto* deadline : { &holdOffUntil, &presetMenuReopenBlockedUntil })
+        ahead = EditorDeadline::forgetIfPassed (*deadline, now) || ahead;
+    if (ahead)
+        poller.raise();
 }
 
 void CindervaleVYXAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -1102,8 +1117,9 @@ void CindervaleVYXAudioProcessorEditor::refreshPresetDisplay()
 
 void CindervaleVYXAudioProcessorEditor::extendHoldOff (int ms)
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = MorUI::nowMs();
     EditorDeadline::raise (holdOffUntil, now, EditorDeadline::after (now, ms));
+    poller.raise();
 }
 
 //==============================================================================
@@ -1243,18 +1259,22 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
         if (closing)
         {
             box->setLookAndFeel (nullptr);
-            box->dismiss();
+            delete box;
         }
         else
         {
             if (box->isShowing())
                 juce::Desktop::getInstance().getAnimator().fadeOut (box, 250);
             box->setVisible (false);
-            menuDismissals.after (250, [safeBox = juce::Component::SafePointer<juce::CallOutBox> (box)] {
-                if (safeBox != nullptr)
+            menuDismissals.after (250, [this, safeBox = juce::Component::SafePointer<MorUI::OverlayCallOutBox> (box)] {
+                if (auto* fadedBox = safeBox.getComponent())
                 {
-                    safeBox->setLookAndFeel (nullptr);
-                    safeBox->dismiss();
+                    fadedBox->setLookAndFeel (nullptr);
+                    // The editor's destructor runs this at once: nothing may outlive it.
+                    if (closing)
+                        delete fadedBox;
+                    else
+                        fadedBox->dismissLater();
                 }
             });
         }
@@ -1288,7 +1308,10 @@ void CindervaleVYXAudioProcessorEditor::closePresetMenu()
         juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
         box->removeComponentListener (this);
         box->setLookAndFeel (nullptr);
-        box->dismiss();
+        if (closing)
+            delete box;
+        else
+            box->dismissLater();
     }
     presetMenuCallout = nullptr;
 
@@ -1319,12 +1342,13 @@ void CindervaleVYXAudioProcessorEditor::togglePresetMenu()
 
 bool CindervaleVYXAudioProcessorEditor::isPresetMenuReopenBlocked() const
 {
-    return EditorDeadline::isAhead (juce::Time::getMillisecondCounter(), presetMenuReopenBlockedUntil);
+    return EditorDeadline::isAhead (MorUI::nowMs(), presetMenuReopenBlockedUntil.load());
 }
 
 void CindervaleVYXAudioProcessorEditor::blockPresetMenuReopen()
 {
-    presetMenuReopenBlockedUntil = EditorDeadline::after (juce::Time::getMillisecondCounter(), 220);
+    presetMenuReopenBlockedUntil = EditorDeadline::after (MorUI::nowMs(), 220);
+    poller.raise();
 }
 
 void CindervaleVYXAudioProcessorEditor::clearMenuHoverLock()
@@ -1358,9 +1382,40 @@ bool CindervaleVYXAudioProcessorEditor::isTextEntryFocused()
             return true;
 
     // A knob's open value field counts even when the host's window system has left JUCE's focus
-    // elsewhere: its label is modal, so every key typed now is meant for it.
-    auto* modal = dynamic_cast<juce::Label*> (juce::Component::getCurrentlyModalComponent());
-    return modal != nullptr && modal->isBeingEdited();
+    // elsewhere in its window: the field takes it back, and the keys typed are meant for it.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* editor = dynamic_cast<CindervaleVYXAudioProcessorEditor*> (focused);
+    if (editor == nullptr && focused != nullptr)
+        editor = focused->findParentComponentOfClass<CindervaleVYXAudioProcessorEditor>();
+    return editor != nullptr && editor->isKnobFieldOpen();
+}
+
+std::array<InteractiveSlider*, 10> CindervaleVYXAudioProcessorEditor::allKnobs() noexcept
+{
+    return { &tubeMixKnob, &tapeMixKnob, &inputGainKnob, &toneTiltKnob, &outputGainKnob,
+             &lowCutKnob, &globalMixKnob, &highCutKnob, &v3AmountKnob, &trafoDriveKnob };
+}
+
+bool CindervaleVYXAudioProcessorEditor::isKnobFieldOpen()
+{
+    for (const auto* knob : allKnobs())
+        if (knob->isEditing())
+            return true;
+    return false;
+}
+
+void CindervaleVYXAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    // The knobs go away after the destructor's own work, and focus moves as they do.
+    if (closing)
+        return;
+    for (auto* knob : allKnobs())
+        knob->takeBackFieldFocusIfOwed();
+}
+
+void CindervaleVYXAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    focusGained (cause);
 }
 
 bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
@@ -1370,6 +1425,11 @@ bool CindervaleVYXAudioProcessorEditor::shortcutsEnabled() const noexcept
 
 bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Typed into an open value field while the window's focus sat elsewhere behind its back.
+    if (! closing)
+        for (auto* knob : allKnobs())
+            if (knob->passKeyToOwedField (key))
+                return true;
     if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')

@@ -12,6 +12,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/InteractiveSlider.h"
 #include "ui/LEDBar.h"
+#include "ui/OverlayCallOutBox.h"
 #include "ui/PluxLookAndFeel.h"
 #include "ui/QueuedX11InputWake.h"
 
@@ -185,6 +186,9 @@ public:
     void refreshShortcutsButton();
     void refreshPresetDisplay();
     void extendHoldOff (int ms);
+    // Clears the deadlines that have passed; while one is still ahead the poller comes back to
+    // it, so none is left standing until the counter's wrap makes it look ahead again.
+    void forgetPassedDeadlines();
     int getClipModeIndex() const;
     static void applyButtonPalette (BarButton& button, const ButtonPalette& palette);
 
@@ -192,8 +196,14 @@ public:
     // Buttons, commands and keyboard
 
     // True while the focused component, or one of its parents, is a text field, or while a
-    // knob's value field is open (its label is modal), wherever JUCE left the focus.
+    // knob's value field is open in the editor that holds the focus, wherever in it JUCE left it.
     static bool isTextEntryFocused();
+    bool isKnobFieldOpen();
+    // A host's window system can move the focus to a control here behind an open value field's
+    // back; the field takes it back before any key reaches that control.
+    void focusGained (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+    std::array<InteractiveSlider*, 10> allKnobs() noexcept;
     bool shortcutsEnabled() const noexcept;
     // A shortcut under an open dialog would act on state the dialog is asking about.
     bool isDialogOpen() const noexcept { return dialogCount > 0; }
@@ -303,9 +313,9 @@ private:
     InteractiveSlider tubeMixKnob, tapeMixKnob, inputGainKnob, toneTiltKnob, outputGainKnob, lowCutKnob, globalMixKnob,
         highCutKnob;
 
-    juce::Component::SafePointer<juce::CallOutBox> presetMenuCallout;
-    juce::Component::SafePointer<juce::CallOutBox> stateMenuCallout;
-    juce::uint32 presetMenuReopenBlockedUntil = 0;
+    juce::Component::SafePointer<MorUI::OverlayCallOutBox> presetMenuCallout;
+    juce::Component::SafePointer<MorUI::OverlayCallOutBox> stateMenuCallout;
+    std::atomic<juce::uint32> presetMenuReopenBlockedUntil { 0 };
     // The editor's own delayed calls, which go with it; a closed menu's dismissal after its fade
     // is kept apart because the editor's teardown runs it at once instead of dropping it.
     DelayedCalls delayedCalls, menuDismissals;

@@ -68,7 +68,7 @@ void CindervaleVYXAudioProcessorEditor::showPresetMenu()
     content->preferredWidth = width;
     content->setSize (width, height);
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), { x, y, width, 1 }, this);
+    auto& box = MorUI::OverlayCallOutBox::launch (std::move (content), { x, y, width, 1 }, *this);
 
     if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
         box.setLookAndFeel (calloutLookAndFeel.get());

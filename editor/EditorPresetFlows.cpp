@@ -184,7 +184,8 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         return;
     }
 
-    auto name = PresetStore::sanitisePresetName (text);
+    // A new preset's file is named in the composed form, whatever form the text came in.
+    auto name = PresetStore::sanitisePresetName (composedText (text));
     if (name.isEmpty())
     {
         showMessageDialog ("Invalid Name", "This preset name can't be used. Please choose another name.");
@@ -284,20 +285,18 @@ void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, 
     // A file that is already gone is as good as deleted: the user wanted it gone.
     if (presetStore != nullptr && deleteListedPreset (*presetStore, presetName) == PresetDeletion::deleted)
     {
-        // The other slot may name the same file. It keeps its settings, but no longer a name
-        // that leads nowhere: like a slot given a preset that does not exist, it takes the
-        // default preset's name.
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            if (slot != liveSlot() && slotNameMirror[slot] == presetName)
-            {
-                slotNameMirror[slot] = "Factory/Default";
-                audioProcessor.setSlotPresetName (slot, "Factory/Default");
-            }
-        }
-
         rescanPresets();
         loadPreset ("Factory/Default");
+
+        // The other slot may name the same file. It keeps its settings, but no longer a name
+        // that leads nowhere: it is named after what the live slot now holds and measured
+        // against it, so it reads as that preset changed, not as that preset.
+        const int other = 1 - liveSlot();
+        if (slotNameMirror[other] == presetName)
+        {
+            audioProcessor.nameParkedSlotAfterLiveSlot (other);
+            takeSlotStateFromProcessor (other);
+        }
         repaint();
         return;
     }

@@ -70,7 +70,7 @@ void CindervaleVYXAudioProcessorEditor::showStateMenu (int slot, juce::Component
     menu->setSize (MorDialog::MorStateMenu::menuWidth, MorDialog::MorStateMenu::menuHeight);
 
     const auto target = getLocalArea (&anchor, anchor.getLocalBounds()).translated (0, -12);
-    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), target, this);
+    auto& box = MorUI::OverlayCallOutBox::launch (std::move (menu), target, *this);
 
     if (calloutLookAndFeel != nullptr && &box.getLookAndFeel() != calloutLookAndFeel.get())
         box.setLookAndFeel (calloutLookAndFeel.get());

@@ -1,5 +1,6 @@
 #include "editor/PresetList.h"
 
+#include "core/PlatformFiles.h"
 #include "core/PresetStore.h"
 
 #include "editor/PresetNameText.h"
@@ -74,16 +75,6 @@ fs::path resolvedFolder (const fs::path& folder)
     return error ? fs::path() : resolved;
 }
 
-// A file or folder name as the bytes the file system holds (on Windows its UTF-8 form).
-std::string bytesOf (const fs::path& name)
-{
-#if JUCE_WINDOWS
-    return name.u8string();
-#else
-    return name.native();
-#endif
-}
-
 // For a file name ending in ".mor" (compared as the file system compares names) its relative
 // path form: the name without an ending of exactly ".mor". False for every other name.
 bool presetStem (const std::string& fileName, bool ignoreCase, std::string& stem)
@@ -110,12 +101,12 @@ struct PendingFolder
 };
 } // namespace
 
-void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
+static void walkPresetTree (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
 {
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
 
-    const fs::path start (folder.getFullPathName().toStdString());
+    const auto start = PlatformFiles::filesystemPath (folder);
     const auto startResolved = resolvedFolder (start);
     if (startResolved.empty())
         return;
@@ -141,7 +132,9 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
         for (; ! error && it != fs::directory_iterator() && ++entriesSeen <= maxScanEntries; it.increment (error))
         {
             const auto& entry = *it;
-            const auto name = bytesOf (entry.path().filename());
+            std::string name;
+            if (! PlatformFiles::nameBytes (entry.path().filename(), name))
+                continue;
 
             // The kind of entry comes with the folder's listing: only links cost another look.
             // Symbolic links are followed, except one back to a folder that is already being
@@ -170,6 +163,19 @@ void collectPresetNames (const juce::File& folder, const juce::File& base, std::
                     presetNameLeadsTo (listed, base, juce::File (basePath + presetNameFromBytes (current.relative + name))))
                     names.push_back (std::move (listed));
         }
+    }
+}
+
+void collectPresetNames (const juce::File& folder, const juce::File& base, std::vector<juce::String>& names)
+{
+    // The scan runs under the window's own calls: whatever the file system or the standard
+    // library throws ends the walk here, with the presets found so far listed.
+    try
+    {
+        walkPresetTree (folder, base, names);
+    }
+    catch (const std::exception&)
+    {
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ComposedText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -21,10 +23,6 @@ std::string presetNameToBytes (const juce::String& name);
 
 // True when the name stands for bytes that are not UTF-8 (or are the escape characters).
 bool holdsEscapedBytes (const juce::String& name);
-
-// Text in Latin script with its combining accents joined to their letters (Unicode's composed
-// form, NFC, for the letters of the Latin blocks), as macOS's decomposed names must be drawn.
-juce::String composedText (const juce::String& text);
 
 // What the window shows for a preset name or a part of one: the composed text, and for a name
 // that is not UTF-8 its bytes read as Latin-1 (bytes without a Latin-1 letter as "?"), marked

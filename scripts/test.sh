@@ -20,13 +20,14 @@ configure() { # folder, extra cmake arguments...
 
 # scripts/install.sh configures build/release too, with the tests off: every option a build
 # relies on is given here, so a cached value of an earlier run never decides it.
+# The Release build also compiles every product source for Windows (syntax only, MinGW-w64).
 configure build/release -DCMAKE_BUILD_TYPE=Release -DVYX_SANITIZE= \
-    -DVYX_BUILD_TESTS=ON -DVYX_BUILD_BENCHMARKS=ON -DVYX_BUILD_FUZZERS=OFF
+    -DVYX_BUILD_TESTS=ON -DVYX_BUILD_BENCHMARKS=ON -DVYX_BUILD_FUZZERS=OFF -DVYX_WINDOWS_SYNTAX_CHECK=ON
 cmake --build build/release -j "$jobs"
 
 # Sanitizer builds cover the test targets only.
 sanitized_flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
-                 -DVYX_BUILD_TESTS=ON -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_FUZZERS=OFF)
+                 -DVYX_BUILD_TESTS=ON -DVYX_BUILD_BENCHMARKS=OFF -DVYX_BUILD_FUZZERS=OFF -DVYX_WINDOWS_SYNTAX_CHECK=OFF)
 configure build/asan "${sanitized_flags[@]}" -DVYX_SANITIZE=address,undefined
 cmake --build build/asan --target vyx_tests -j "$jobs"
 configure build/tsan "${sanitized_flags[@]}" -DVYX_SANITIZE=thread

@@ -130,6 +130,56 @@ TEST_F (EditorFlows, LoadSaveOverwriteAndDeleteKeepTheFilesOnDiskInStep)
     EXPECT_EQ (liveName(), "Factory/Default");
 }
 
+// Both slots hold User/Mine and it is deleted from one: the other keeps Mine's settings and
+// must not pass them off as the factory Default, before and after it goes live, and across a
+// host's save and restore.
+TEST_F (EditorFlows, TheOtherSlotOfADeletedPresetReadsAsDefaultChanged)
+{
+    window.get().loadPreset ("Factory/Default");
+    set (ParamIDs::tubeMix, 18.16f);
+    saveAs ("Mine");
+    window.press ('a'); // to B
+    ASSERT_FALSE (processor.isStateA.load());
+    window.get().loadPreset ("User/Mine");
+    window.press ('a'); // back to A
+    ASSERT_TRUE (processor.isStateA.load());
+    ASSERT_EQ (liveName(), "User/Mine");
+
+    window.get().confirmDeleteCurrentPreset();
+    ASSERT_NE (window.waitForDialog ("Delete Preset"), nullptr);
+    window.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (window.waitUntilNoDialog());
+    ASSERT_FALSE (userPreset ("Mine").exists());
+    EXPECT_EQ (liveName(), "Factory/Default");
+    EXPECT_EQ (processor.getSlotPresetName (1), "Factory/Default");
+    EXPECT_TRUE (processor.slotDirty[1].load());
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    for (const bool restored : { false, true })
+    {
+        SCOPED_TRACE (restored ? "after a restore" : "as left");
+        if (restored)
+        {
+            window.press ('a'); // back to A
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return processor.isStateA.load(); }));
+        }
+        window.press ('a'); // to B
+        ASSERT_FALSE (processor.isStateA.load());
+        EXPECT_NEAR (value (ParamIDs::tubeMix), 18.16f, 0.01f);
+        EXPECT_TRUE (processor.slotDirty[1].load());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return vyxtest::displayText (window.get()).trim() == "Default *"; }))
+            << vyxtest::displayText (window.get());
+    }
+
+    // Measured against Default's values: back at them, the mark goes.
+    set (ParamIDs::tubeMix, 0.0f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return vyxtest::displayText (window.get()).trim() == "Default"; }))
+        << vyxtest::displayText (window.get());
+    EXPECT_FALSE (processor.slotDirty[1].load());
+}
+
 // Names that file managers and sync tools give preset files, through the window: the entry
 // chosen loads its own file, a save asks before it replaces the file it then writes, and a
 // delete removes the file that was loaded, never another.

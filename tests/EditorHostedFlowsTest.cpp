@@ -165,21 +165,7 @@ public:
     }
 
     // The plug-in's own state, as the host stores it.
-    std::unique_ptr<juce::XmlElement> state()
-    {
-        juce::MemoryBlock hostData;
-        plugin->getStateInformation (hostData);
-        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostData.getData(), (int) hostData.getSize());
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return nullptr;
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        const auto* bytes = static_cast<const char*> (component.getData());
-        for (size_t i = 0; i + 4 <= component.getSize(); ++i)
-            if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-                return juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i));
-        return nullptr;
-    }
+    std::unique_ptr<juce::XmlElement> state() { return vyxtest::hostedPluginState (*plugin); }
 
     juce::String livePresetName()
     {
@@ -422,7 +408,14 @@ TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
 {
     HostedWindow host (HostedWindow::Place::insideForeignTopLevel);
     ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
-    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 10000); };
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition); };
+    // Where the browser opens, under the preset display; the knob's value text lies outside it.
+    const juce::Rectangle<int> browserArea (200, 60, 300, 250);
+    const auto browserAreaChangesFrom = [&] (const juce::Image& before) {
+        const bool changed = waitFor ([&] { return differingShare (host.grab(), before, browserArea) > 0.05; });
+        host.settledGrab();
+        return changed;
+    };
     auto* tube = vyxtest::findHostedParameter (host.instance(), "TUBE");
     ASSERT_NE (tube, nullptr);
     ASSERT_LT (tube->getValue(), 0.01f);
@@ -454,18 +447,21 @@ TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
     EXPECT_EQ (bypass.changes, 0) << "a letter typed into the knob's field toggled bypass";
 
     // The name field of the save dialog, with the host taking the focus back around each click.
-    runMessageLoopFor (600);
     const auto gesturesBefore = bypass.begun + trafo.begun;
+    const auto closed = host.settledGrab();
     host.hostTakesFocus();
     host.click (344, 32);
     ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
-    runMessageLoopFor (400);
+    ASSERT_TRUE (browserAreaChangesFrom (closed)) << "the browser did not open";
+    const auto unscrolled = host.grab();
     host.wheelDown (344, 200, 20);
-    runMessageLoopFor (300);
+    ASSERT_TRUE (browserAreaChangesFrom (unscrolled)) << "the browser did not scroll";
+    const auto scrolled = host.grab();
     host.hostTakesFocus();
     host.click (344, browserRowY (9 - 1));
     ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
-    runMessageLoopFor (500);
+    ASSERT_TRUE (browserAreaChangesFrom (scrolled)) << "the save row did not open its dialog";
+    ASSERT_TRUE (host.waitForKeyboardFocus());
     host.keyWith (XK_Control_L, XK_a);
     host.type ("bam cip");
     host.key (XK_Return);
@@ -477,6 +473,6 @@ TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
     EXPECT_LT (bypass.parameter->getValue(), 0.5f);
     EXPECT_GT (trafo.parameter->getValue(), 0.5f);
     EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
-    runMessageLoopFor (600);
+    host.settledGrab();
 }
 } // namespace

@@ -135,6 +135,34 @@ TEST_F (EditorPresetBrowser, AToggleThatClosedItBlocksReopeningFor220Millisecond
     editor->closePresetMenu();
 }
 
+// A window left open for weeks: the millisecond counter wraps after 49.7 days, and a deadline
+// compares only within 24.8 days of it. Every deadline is forgotten once it has passed, so none
+// comes back as ahead when the counter has moved on that far.
+TEST_F (EditorPresetBrowser, PassedDeadlinesAreForgottenAndNeverComeBack)
+{
+    std::atomic<juce::uint32> now { 0xFFFFFFFFu - 100u };
+    const MorUI::ScopedTestClock clock ([&now] { return now.load(); });
+
+    editor->loadPreset ("Factory/Default"); // holds the editor's change mirror off for a while
+    editor->togglePresetMenu();
+    ASSERT_NE (box(), nullptr);
+    editor->togglePresetMenu();
+    ASSERT_EQ (box(), nullptr);
+    ASSERT_TRUE (editor->isPresetMenuReopenBlocked());
+    EXPECT_NE (Internals::holdOffUntil (*editor).load(), 0u);
+
+    now += 300; // past both deadlines, across the counter's wrap
+    EXPECT_TRUE (runMessageLoopUntil ([&] {
+        return Internals::presetMenuReopenBlockedUntil (*editor) == 0 && Internals::holdOffUntil (*editor).load() == 0;
+    }));
+
+    now += (1u << 31) + 1000u;
+    EXPECT_FALSE (editor->isPresetMenuReopenBlocked());
+    editor->togglePresetMenu();
+    EXPECT_NE (box(), nullptr) << "the browser stays shut";
+    editor->closePresetMenu();
+}
+
 TEST_F (EditorPresetBrowser, TheTopBarKeepsItsHoverLookWhileOpenAndLetsGoAfter)
 {
     const auto away = mouse->inWindow (*editor, { 600, 300 });

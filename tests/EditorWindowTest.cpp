@@ -345,7 +345,9 @@ TEST_F (EditorOnDesktop, AKnobsOpenFieldKeepsItsKeysWhenTheWindowHandsTheFocusBa
         ASSERT_NE (stale, nullptr);
         peer->handleFocusLoss();
 
-        clickAt (centre);
+        // The two presses make a double-click only within JUCE's double-click time: running the
+        // loop between them can take longer than that on a loaded machine.
+        clickAt (centre, {}, false);
         clickAt (centre);
         ASSERT_TRUE (tube.isEditing());
         ASSERT_NE (focusedField(), nullptr);

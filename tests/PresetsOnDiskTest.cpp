@@ -1,4 +1,5 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "core/ComposedText.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
@@ -216,25 +217,56 @@ TEST_F (PresetsOnDisk, APresetRemovedBehindTheWindowIsSteppedOverForgottenAndCou
     EXPECT_TRUE (std::any_of (reopened.begin(), reopened.end(), [] (const ListedRow& r) { return r.path == "User/D"; }));
 }
 
-// Typed composed beside a file written decomposed (as macOS names files), a name is that
-// preset: the user is asked before it is replaced, and no second file reads alike.
-TEST_F (PresetsOnDisk, ANameThatDiffersOnlyInItsAccentsEncodingIsThatPreset)
+// A name typed in one form beside a file whose name holds the other (macOS writes names
+// decomposed) is that preset, in every script: the user is asked before it is replaced, and no
+// second file reads alike. A new name is saved composed, whatever form it was typed in.
+TEST_F (PresetsOnDisk, ANameThatDiffersOnlyInHowItIsComposedIsThatPreset)
 {
-    putFile ("User/Cafe\xcc\x81.mor", preset);
-    processor.valueTreeState.getParameter (ParamIDs::tubeMix)->setValueNotifyingHost (0.123f);
+    struct Case
+    {
+        const char* what;
+        std::string onDisk; // the file's name, by its bytes; empty: no file yet
+        const char* typed;
+        const char* saved;  // the one file that holds the save afterwards
+    };
+    const Case cases[] = {
+        { "Latin accent", "Cafe\xcc\x81", "Caf\xc3\xa9", "Cafe\xcc\x81" },
+        { "two marks out of canonical order", "a\xcc\x82\xcc\xa3", "\xe1\xba\xad", "a\xcc\x82\xcc\xa3" },
+        { "Greek with tonos", "\xce\xb1\xcc\x81\xce\xbb\xcf\x86\xce\xb1", "\xce\xac\xce\xbb\xcf\x86\xce\xb1",
+          "\xce\xb1\xcc\x81\xce\xbb\xcf\x86\xce\xb1" },
+        { "Hangul jamo", "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", "\xed\x95\x9c", "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab" },
+        { "Cyrillic short i", "\xd0\xb8\xcc\x86", "\xd0\xb9", "\xd0\xb8\xcc\x86" },
+        { "kana with voicing mark", "\xe3\x81\x8b\xe3\x82\x99", "\xe3\x81\x8c", "\xe3\x81\x8b\xe3\x82\x99" },
+        { "typed decomposed beside a composed file", "\xd0\xb9", "\xd0\xb8\xcc\x86", "\xd0\xb9" },
+        { "typed decomposed, no file yet", {}, "\xe3\x81\x8b\xe3\x82\x99", "\xe3\x81\x8c" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetsRoot().getChildFile ("User").deleteRecursively();
+        putFile ("User/Mine.mor", preset);
+        if (! c.onDisk.empty())
+            putFile ("User/" + c.onDisk + ".mor", preset);
+        processor.valueTreeState.getParameter (ParamIDs::tubeMix)->setValueNotifyingHost (0.123f);
 
-    editor().showSavePresetDialog();
-    ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
-    window.enterName (utf8 ("Caf\xc3\xa9"));
-    auto* overwrite = window.waitForDialog ("Overwrite Preset");
-    ASSERT_NE (overwrite, nullptr);
-    EXPECT_EQ (overwrite->messageLabel.getText(), utf8 ("\"Caf\xc3\xa9\" already exists. Overwrite it?"));
-    window.press (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (window.waitUntilNoDialog());
+        editor().showSavePresetDialog();
+        ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
+        window.enterName (utf8 (c.typed));
+        if (! c.onDisk.empty())
+        {
+            auto* overwrite = window.waitForDialog ("Overwrite Preset");
+            ASSERT_NE (overwrite, nullptr);
+            EXPECT_EQ (overwrite->messageLabel.getText(), "\"" + composedText (utf8 (c.typed)) + "\" already exists. Overwrite it?");
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        ASSERT_TRUE (window.waitUntilNoDialog());
 
-    EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 2); // Mine and the one Café
-    EXPECT_FALSE (existsOnDisk ("User/Caf\xc3\xa9.mor"));
-    EXPECT_NE (vyxtest::bytesOf (presetsRoot().getChildFile (utf8 ("User/Cafe\xcc\x81.mor"))), preset);
+        EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 2); // Mine and the one preset
+        const auto saved = std::string ("User/") + c.saved + ".mor";
+        ASSERT_TRUE (existsOnDisk (saved));
+        EXPECT_NE (vyxtest::bytesOf (presetsRoot().getChildFile (utf8 (saved.c_str()))), preset);
+        EXPECT_EQ (liveName(), utf8 (("User/" + std::string (c.saved)).c_str()));
+    }
 }
 
 // Typed or pasted, the field takes as much of a name as the store keeps, so what the user

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -100,8 +101,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     }
 }
 
-// The faults a host's audio thread takes in processBlock over the first second after
-// prepareToPlay, which runs on another thread as in a host: the first block apart from the rest.
+// The faults a host's audio thread takes in processBlock over the first second (and at least
+// four blocks) after prepareToPlay, which runs on another thread as in a host: the first block
+// apart from the rest.
 struct FaultCount
 {
     std::int64_t firstBlock = 0;
@@ -153,7 +155,8 @@ FaultCount faultsOverTheFirstSecond (int channels, int blockSize, bool everythin
         juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
         fillThisThreadsSanitizerTrace();
-        const int blocks = 48000 / blockSize + 1;
+        // At least a few blocks, so that a large block size also wraps the mixer's ring.
+        const int blocks = std::max (48000 / blockSize + 1, 4);
         for (int b = 0; b < blocks; ++b)
         {
             // Halfway, the tone order flips: the crossfade's buffer comes into use.
@@ -174,7 +177,8 @@ TEST (RealtimeSafety, TheAudioThreadFaultsNoPageAfterItsFirstBlock)
 {
     for (bool everythingOn : { false, true })
         for (int channels : { 1, 2 })
-            for (int blockSize : { 32, 512, 4096 })
+            // 40000 and 48000 lie between powers of two, where JUCE's mixer rounds its ring up.
+            for (int blockSize : { 32, 512, 4096, 40000, 48000, 65536 })
             {
                 const auto faults = faultsOverTheFirstSecond (channels, blockSize, everythingOn);
                 SCOPED_TRACE ((everythingOn ? "everything on, " : "defaults, ") + std::to_string (channels)

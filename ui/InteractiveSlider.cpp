@@ -88,37 +88,58 @@ InteractiveSlider::InlineEditLabel::InlineEditLabel() : juce::Label ({}, {})
 InteractiveSlider::InlineEditLabel::~InlineEditLabel()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    clicksElsewhere.reset();
+}
+
+void InteractiveSlider::InlineEditLabel::showField()
+{
+    showEditor();
+    // juce::Label enters JUCE's modal state while it edits; nothing of it stays in that state,
+    // or every other instance's window in the host process would be blocked by this one.
+    if (isCurrentlyModal (false))
+        exitModalState (0);
 }
 
 void InteractiveSlider::InlineEditLabel::editorShown (juce::TextEditor* field)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    // A press anywhere else closes the field as a loss of focus does, changes discarded. The
+    // press itself then goes on to what it landed on, in this window or another.
+    clicksElsewhere = std::make_unique<MorUI::ClickElsewhereWatcher> (*this, [this] (const juce::MouseEvent&) {
+        if (auto* open = getCurrentTextEditor())
+            textEditorEscapeKeyPressed (*open);
+    });
     juce::Label::editorShown (field);
 }
 
 void InteractiveSlider::InlineEditLabel::editorAboutToBeHidden (juce::TextEditor* field)
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    clicksElsewhere.reset();
     juce::Label::editorAboutToBeHidden (field);
 }
 
-void InteractiveSlider::InlineEditLabel::globalFocusChanged (juce::Component* focused)
+void InteractiveSlider::InlineEditLabel::globalFocusChanged (juce::Component*)
 {
-    // Only a component this label blocks can have been given the focus behind the field's back.
+    takeBackFocusIfOwed();
+}
+
+void InteractiveSlider::InlineEditLabel::takeBackFocusIfOwed()
+{
+    // Only a component of this window can have been given the focus behind the field's back:
+    // the peer that does it hands back the focus its own window had.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
     auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
-    if (field != nullptr && field->isOwedTheFocus() && focused != nullptr && isCurrentlyModal()
-        && focused->isCurrentlyBlockedByAnotherModalComponent())
+    if (field != nullptr && field->isOwedTheFocus() && focused != nullptr && focused != field
+        && ! field->isParentOf (focused) && focused->getTopLevelComponent() == getTopLevelComponent())
         field->grabKeyboardFocus();
 }
 
-bool InteractiveSlider::InlineEditLabel::keyPressed (const juce::KeyPress& key)
+bool InteractiveSlider::InlineEditLabel::passKeyIfOwed (const juce::KeyPress& key)
 {
-    // JUCE gives the modal label the keys of a focused component it blocks: they are the
-    // field's, typed before the focus came back to it.
     auto* field = dynamic_cast<InlineConfirmTextEditor*> (getCurrentTextEditor());
     if (field == nullptr || ! field->isOwedTheFocus())
-        return juce::Label::keyPressed (key);
-
+        return false;
     field->grabKeyboardFocus();
     // Return may close the edit and delete the field: nothing of it is touched afterwards.
     return field->keyPressed (key);
@@ -168,6 +189,18 @@ void InteractiveSlider::dismissInlineEditor()
         editing = false;
         resetValueTextFade();
     }
+}
+
+void InteractiveSlider::takeBackFieldFocusIfOwed()
+{
+    if (auto* label = inlineEditor.getComponent())
+        label->takeBackFocusIfOwed();
+}
+
+bool InteractiveSlider::passKeyToOwedField (const juce::KeyPress& key)
+{
+    auto* label = inlineEditor.getComponent();
+    return label != nullptr && label->passKeyIfOwed (key);
 }
 
 //==============================================================================
@@ -416,7 +449,7 @@ void InteractiveSlider::mouseDoubleClick (const juce::MouseEvent&)
     label->setText ({}, juce::dontSendNotification);
     label->setEditable (true, true, true);
 
-    label->showEditor();
+    label->showField();
 
     if (auto* editor = dynamic_cast<InlineEditLabel::InlineConfirmTextEditor*> (label->getCurrentTextEditor()))
     {

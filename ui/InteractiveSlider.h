@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ClickElsewhereWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -39,12 +41,17 @@ private:
 class InteractiveSlider : public juce::Slider, public juce::Timer
 {
 public:
-    // While its field is open the label is modal and the keyboard focus belongs to the field.
-    // A host that keeps the X input focus on its own top-level window (Ardour) makes JUCE's
-    // window peer see the focus leave and come back on every click; on its return the peer
-    // hands the focus to whatever component held it when it left (the preset display after a
-    // click on the knob), without telling the field. The label then takes the focus back, and
-    // the keys JUCE routes to it as the modal component meanwhile go on to the field.
+    // While its field is open the keyboard focus belongs to the field. A host that keeps the X
+    // input focus on its own top-level window (Ardour) makes JUCE's window peer see the focus
+    // leave and come back on every click; on its return the peer hands the focus to whatever
+    // component held it when it left (the preset display after a click on the knob), without
+    // telling the field. The label then takes the focus back for the field.
+    //
+    // The label is not modal while it edits, unlike a plain juce::Label: JUCE's modal state is
+    // one for the whole process, and a host keeps every plug-in instance in one process. A modal
+    // label made JUCE bring its window to the front whenever another instance's window was
+    // clicked, and the click then went to this window at the same place. A click anywhere else,
+    // in any window, closes the field as a loss of focus does.
     class InlineEditLabel : public juce::Label, private juce::FocusChangeListener
     {
     public:
@@ -72,7 +79,14 @@ public:
         InlineEditLabel();
         ~InlineEditLabel() override;
 
-        bool keyPressed (const juce::KeyPress& key) override;
+        // Opens the field as juce::Label::showEditor does, without the modal state.
+        void showField();
+
+        // Gives the field back the focus that JUCE moved elsewhere in its window without telling it.
+        void takeBackFocusIfOwed();
+        // A key that reached another control of the window while the field was owed the focus:
+        // the field takes the focus back and handles the key. False when the field is not owed it.
+        bool passKeyIfOwed (const juce::KeyPress& key);
 
         juce::Colour textColour;
         juce::Font font;
@@ -84,6 +98,8 @@ public:
 
     private:
         void globalFocusChanged (juce::Component* focused) override;
+
+        std::unique_ptr<MorUI::ClickElsewhereWatcher> clicksElsewhere;
     };
 
     InteractiveSlider();
@@ -93,6 +109,11 @@ public:
 
     // Closes an open inline editor at once, leaving the value as it is.
     void dismissInlineEditor();
+
+    // For the window's owner, told of a focus change in it at once: JUCE tells the field's own
+    // focus listener only on a later message, after keys already read may have gone elsewhere.
+    void takeBackFieldFocusIfOwed();
+    bool passKeyToOwedField (const juce::KeyPress& key);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

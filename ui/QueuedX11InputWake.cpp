@@ -34,11 +34,17 @@ void QueuedX11InputWake::timerCallback()
     if (x->xEventsQueued (display, QueuedAfterReading) == 0)
         return;
 
-    // A client message of no type JUCE knows: it arrives, wakes the run loop and is ignored.
+    if (wakeTypeDisplay != display)
+    {
+        wakeType = x->xInternAtom (display, wakeMessageTypeName, False);
+        wakeTypeDisplay = display;
+    }
+
+    // A client message of a type JUCE does not know: it arrives, wakes the run loop and is ignored.
     XEvent wake {};
     wake.xclient.type = ClientMessage;
     wake.xclient.window = (::Window) peer->getNativeHandle();
-    wake.xclient.message_type = None;
+    wake.xclient.message_type = (Atom) wakeType;
     wake.xclient.format = 32;
     x->xSendEvent (display, wake.xclient.window, False, NoEventMask, &wake);
     x->xFlush (display);

@@ -43,6 +43,7 @@ struct EditorInternals
     static bool slotHasBaseline (Editor& e, int slot) { return e.slotHasBaselineMirror[slot].load(); }
     static float slotBaseline (Editor& e, int slot, int k) { return e.slotBaselineMirror[slot][k].load(); }
     static std::atomic<juce::uint32>& holdOffUntil (Editor& e) { return e.holdOffUntil; }
+    static juce::uint32 presetMenuReopenBlockedUntil (Editor& e) { return e.presetMenuReopenBlockedUntil.load(); }
     static bool displayPending (Editor& e) { return e.displayPending.load(); }
 
     static BarButton& prevPresetButton (Editor& e) { return e.prevPresetButton; }

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <mutex>
 #include <poll.h>
 
 namespace vyxtest
@@ -27,6 +29,75 @@ int eventsQueuedOnJuceConnection()
 {
     juce::XWindowSystemUtilities::ScopedXLock xLock;
     return juce::X11Symbols::getInstance()->xEventsQueued (juceDisplay(), QueuedAlready);
+}
+
+bool juceKnowsWindowManagerProtocols()
+{
+    return juce::XWindowSystem::getInstance()->getAtoms().protocols != None;
+}
+
+namespace
+{
+struct TrafficState
+{
+    std::atomic<int> toTheRoot { 0 };
+    std::mutex mutex;
+    std::vector<int> failed;
+    decltype (juce::X11Symbols::xSendEvent) originalSend = nullptr;
+    XErrorHandler originalHandler = nullptr;
+};
+
+TrafficState& traffic()
+{
+    static TrafficState state;
+    return state;
+}
+
+Status recordingSendEvent (::Display* display, ::Window window, Bool propagate, long mask, XEvent* event)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    // JUCE answers a window manager's ping by sending the WM_PROTOCOLS message on to the root.
+    if (event != nullptr && event->type == ClientMessage
+        && event->xclient.message_type == juce::XWindowSystem::getInstance()->getAtoms().protocols
+        && window == x->xRootWindow (display, x->xDefaultScreen (display)))
+        ++traffic().toTheRoot;
+    return traffic().originalSend (display, window, propagate, mask, event);
+}
+
+int recordingErrorHandler (::Display*, XErrorEvent* error)
+{
+    const std::lock_guard<std::mutex> lock (traffic().mutex);
+    traffic().failed.push_back ((int) error->request_code);
+    return 0;
+}
+} // namespace
+
+XTrafficLog::XTrafficLog()
+{
+    auto* x = juce::X11Symbols::getInstance();
+    traffic().toTheRoot = 0;
+    traffic().failed.clear();
+    traffic().originalSend = x->xSendEvent;
+    x->xSendEvent = recordingSendEvent;
+    traffic().originalHandler = x->xSetErrorHandler (recordingErrorHandler);
+}
+
+XTrafficLog::~XTrafficLog()
+{
+    auto* x = juce::X11Symbols::getInstance();
+    x->xSendEvent = traffic().originalSend;
+    x->xSetErrorHandler (traffic().originalHandler);
+}
+
+int XTrafficLog::pingAnswers() const
+{
+    return traffic().toTheRoot.load();
+}
+
+std::vector<int> XTrafficLog::failedRequests() const
+{
+    const std::lock_guard<std::mutex> lock (traffic().mutex);
+    return traffic().failed;
 }
 
 bool juceConnectionIsReadable()

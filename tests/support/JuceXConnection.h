@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace vyxtest
 {
 // The X connection of this process's JUCE, seen from outside JUCE's event handling.
@@ -13,4 +15,25 @@ int eventsQueuedOnJuceConnection();
 
 // Whether the connection itself has data to read, which is what wakes JUCE's run loop.
 bool juceConnectionIsReadable();
+
+// Whether JUCE found the window manager's WM_PROTOCOLS atom on its display. Without one, JUCE
+// takes every client message of type None for the window manager's.
+bool juceKnowsWindowManagerProtocols();
+
+// While it lives: counts JUCE's answers to a window manager's ping (the WM_PROTOCOLS message
+// sent on to the root window), and records the X errors of the process, by request,
+// instead of letting Xlib's default handler end it.
+class XTrafficLog
+{
+public:
+    XTrafficLog();
+    ~XTrafficLog();
+
+    int pingAnswers() const;
+    // The major opcodes of the requests that failed.
+    std::vector<int> failedRequests() const;
+
+    XTrafficLog (const XTrafficLog&) = delete;
+    XTrafficLog& operator= (const XTrafficLog&) = delete;
+};
 } // namespace vyxtest

@@ -115,7 +115,10 @@ int main (int argc, char** argv)
 
     // Listing the tests (CTest's discovery) needs no display.
     const PrivateDisplay display (! ::testing::GTEST_FLAG (list_tests));
-    const vyxtest::WindowManagerAtoms atoms;
+    // The suite BareDisplay, run on its own, keeps the display as JUCE finds it without a window
+    // manager, with Xlib's own handling of X errors: the help below would hide what it tests.
+    const auto bareDisplay = std::string (::testing::GTEST_FLAG (filter)).rfind ("BareDisplay.", 0) == 0;
+    const vyxtest::WindowManagerAtoms atoms (! bareDisplay);
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }

@@ -6,10 +6,11 @@
 
 namespace vyxtest
 {
-// The test processes of a run share one X display. JUCE looks at the window that holds the
-// input focus (its parent chain included) whenever it checks its own focus, and that window may
-// belong to another test process that has just closed it; the X error that follows would end
-// this process through Xlib's default handler, which JUCE replaces only in standalone apps.
+// JUCE looks at the window that holds the input focus (its parent chain included) whenever it
+// checks its own focus, and that window may belong to another client of the display (the test's
+// own connection, a foreign top-level it made) that has just closed it; the X error that follows
+// would end this process through Xlib's default handler, which JUCE replaces only in standalone
+// apps.
 inline int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
@@ -22,9 +23,9 @@ inline int ignoreXError (Display*, XErrorEvent*)
 class WindowManagerAtoms
 {
 public:
-    WindowManagerAtoms()
+    explicit WindowManagerAtoms (bool wanted = true)
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        if (! wanted || juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             return;
         display = XOpenDisplay (nullptr);
         if (display == nullptr)

@@ -1,0 +1,55 @@
+# Every product source compiled for 64-bit Windows by MinGW-w64, syntax only, against JUCE's
+# headers: a fault that only the Windows branches hold (a narrow path, a missing include, a
+# call that does not exist there) fails the build here instead of on the first Windows machine.
+#
+# VYX_WINDOWS_SYNTAX_CHECK: AUTO (default) checks when the compiler is installed, ON requires it
+# (scripts/test.sh), OFF skips it.
+set(VYX_WINDOWS_SYNTAX_CHECK AUTO CACHE STRING "Compile every product source for Windows, syntax only (AUTO, ON, OFF)")
+
+function(vyx_add_windows_syntax_check target)
+    if(VYX_WINDOWS_SYNTAX_CHECK STREQUAL "OFF")
+        return()
+    endif()
+
+    # The posix thread model gives std::thread and std::mutex, as the Windows toolchains do.
+    find_program(VYX_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+    if(NOT VYX_MINGW_CXX)
+        if(VYX_WINDOWS_SYNTAX_CHECK STREQUAL "ON")
+            message(FATAL_ERROR "The Windows syntax check needs x86_64-w64-mingw32-g++ (scripts/install-deps.sh --tests)")
+        endif()
+        message(STATUS "Vyx: Windows syntax check skipped (no MinGW-w64 compiler)")
+        return()
+    endif()
+
+    # Only the headers of libraries that Windows builds have too: never the host's system folder,
+    # whose C library headers would stand in for Windows' own.
+    set(windows_include "${CMAKE_BINARY_DIR}/windows-syntax-include")
+    file(MAKE_DIRECTORY "${windows_include}")
+    find_path(VYX_UTF8PROC_HEADER_DIR utf8proc.h HINTS ${VYX_UTF8PROC_INCLUDE_DIRS} ${VYX_UTF8PROC_INCLUDEDIR})
+    file(CREATE_LINK "${VYX_UTF8PROC_HEADER_DIR}/utf8proc.h" "${windows_include}/utf8proc.h" SYMBOLIC)
+
+    # The defines and include folders of the plug-in's own build (JUCE's module configuration and
+    # the JucePlugin_ values), less those that name the host platform.
+    set(definitions "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^(LINUX|UTF8PROC_EXPORTS)(=|$)>")
+    set(includes "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include>")
+
+    set(stamps)
+    foreach(source IN LISTS ARGN)
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+        set(stamp "${CMAKE_BINARY_DIR}/windows-syntax/${relative}.checked")
+        get_filename_component(stamp_folder "${stamp}" DIRECTORY)
+        add_custom_command(OUTPUT "${stamp}"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${stamp_folder}"
+            COMMAND "${VYX_MINGW_CXX}" -std=gnu++17 -fsyntax-only -DUNICODE -D_UNICODE
+                    "-D$<JOIN:${definitions},;-D>" "-I$<JOIN:${includes},;-I>" "-I${windows_include}"
+                    -MD -MT "${stamp}" -MF "${stamp}.d" "${source}"
+            COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+            DEPENDS "${source}"
+            DEPFILE "${stamp}.d"
+            COMMENT "Windows syntax check of ${relative}"
+            COMMAND_EXPAND_LISTS
+            VERBATIM)
+        list(APPEND stamps "${stamp}")
+    endforeach()
+    add_custom_target(vyx_windows_syntax ALL DEPENDS ${stamps})
+endfunction()

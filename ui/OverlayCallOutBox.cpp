@@ -1,0 +1,44 @@
+#include "ui/OverlayCallOutBox.h"
+
+namespace MorUI
+{
+OverlayCallOutBox::OverlayCallOutBox (std::unique_ptr<juce::Component> c, juce::Rectangle<int> area, juce::Component& parent)
+    : detail::OwnedCallOutContent { std::move (c) }, juce::CallOutBox (*ownedContent, area, &parent),
+      clicksElsewhere (*this, [this] (const juce::MouseEvent&) { inputAttemptWhenModal(); })
+{
+}
+
+OverlayCallOutBox::~OverlayCallOutBox()
+{
+    cancelPendingUpdate();
+    // The content goes first, while the box it sits in still exists.
+    removeChildComponent (ownedContent.get());
+    ownedContent.reset();
+}
+
+OverlayCallOutBox& OverlayCallOutBox::launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                              juce::Component& parent)
+{
+    jassert (content != nullptr);
+    auto* box = new OverlayCallOutBox (std::move (content), area, parent);
+    box->setVisible (true);
+    box->grabKeyboardFocus();
+    return *box;
+}
+
+void OverlayCallOutBox::dismissLater()
+{
+    setVisible (false);
+    triggerAsyncUpdate();
+}
+
+void OverlayCallOutBox::inputAttemptWhenModal()
+{
+    dismissLater();
+}
+
+void OverlayCallOutBox::handleAsyncUpdate()
+{
+    delete this;
+}
+} // namespace MorUI

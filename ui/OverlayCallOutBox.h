@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/ClickElsewhereWatcher.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace MorUI
+{
+namespace detail
+{
+// Made before the box, which is given the content at its construction.
+struct OwnedCallOutContent
+{
+    std::unique_ptr<juce::Component> ownedContent;
+};
+} // namespace detail
+
+// A call-out box drawn inside its parent that never enters JUCE's modal state: that state is one
+// for the whole process, and a host keeps every plug-in instance in one process, so a modal box
+// in one instance's window also blocked the windows of the others, and JUCE brought its window
+// to the front on their clicks, which it then handed to this window. The box closes as a modal
+// one does (Escape, a press anywhere outside it, in any window), and the press goes on to what
+// it landed on. It owns its content and deletes itself once closed.
+class OverlayCallOutBox : private detail::OwnedCallOutContent, public juce::CallOutBox, private juce::AsyncUpdater
+{
+public:
+    // Shows the box in the parent, placed around the area (in the parent's coordinates), and
+    // gives it the keyboard focus.
+    static OverlayCallOutBox& launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                      juce::Component& parent);
+
+    ~OverlayCallOutBox() override;
+
+    // Hides the box at once and deletes it on a later message: the caller may be its content.
+    void dismissLater();
+
+    // Escape, or a press outside the box.
+    void inputAttemptWhenModal() override;
+
+private:
+    OverlayCallOutBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, juce::Component& parent);
+
+    void handleAsyncUpdate() override;
+
+    ClickElsewhereWatcher clicksElsewhere;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverlayCallOutBox)
+};
+} // namespace MorUI
