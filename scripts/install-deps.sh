@@ -8,11 +8,14 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
           libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
-          libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libutf8proc-dev)
+          libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libutf8proc-dev libfontconfig-dev)
 for option in "$@"; do
     case "$option" in
         # mingw-w64: the Windows compile check of every product source (scripts/test.sh).
-        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev mingw-w64) ;;
+        # The fonts give the tests a face for Greek, Hebrew, Arabic, Korean, Chinese and Japanese names,
+        # and DejaVu one for emoji.
+        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev mingw-w64
+                            fonts-noto-core fonts-noto-cjk fonts-dejavu-core) ;;
         # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
         --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;
         # scripts/fetch-fonts.sh: npm fetches the typefaces (the build itself needs no network).

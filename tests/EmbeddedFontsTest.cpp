@@ -1,5 +1,6 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "ui/EmbeddedFonts.h"
+#include "ui/SystemFallbackTypeface.h"
 
 #include "support/Screenshots.h"
 
@@ -130,24 +131,25 @@ TEST (EmbeddedFonts, ChoiceFollowsNameAndBoldOnly)
 TEST (EmbeddedFonts, FactoriesCarryTheirTypefaceAndHeightBeforeAnyLookAndFeel)
 {
     // Each test runs in a process of its own: this is the first use of the fonts in it.
-    struct Case { juce::Font (*make) (float); Face face; bool bold; };
+    struct Case { juce::Font (*make) (float); Face face; bool bold; bool fallback; };
     const Case cases[] = {
-        { makeMontserratBoldFont, Face::bold, true },
-        { makeMontserratLightFont, Face::light, false },
-        { makeMontserratMediumFont, Face::medium, false },
-        { makeJostFont, Face::jost, false },
-        { makeMontserratBoldFontNoFallback, Face::bold, true },
-        { makeMontserratMediumFontNoFallback, Face::medium, false },
+        { makeMontserratBoldFont, Face::bold, true, true },
+        { makeMontserratLightFont, Face::light, false, true },
+        { makeMontserratMediumFont, Face::medium, false, true },
+        { makeJostFont, Face::jost, false, false },
+        { makeMontserratBoldFontNoFallback, Face::bold, true, false },
+        { makeMontserratMediumFontNoFallback, Face::medium, false, false },
     };
     for (const auto height : { 9.5f, 14.0f, 31.0f })
         for (const auto& c : cases)
         {
             const auto font = c.make (height);
-            EXPECT_EQ (font.getTypefacePtr(), embedded (c.face));
+            EXPECT_EQ (SystemFallbackTypeface::ownFaceOf (font.getTypefacePtr()), embedded (c.face));
+            EXPECT_EQ (font.getTypefacePtr() != embedded (c.face), c.fallback);
             EXPECT_FLOAT_EQ (font.getHeight(), height);
             EXPECT_EQ (font.isBold(), c.bold);
             // Copies and height changes keep the exact face (a Light rebuilt by name would be Medium).
-            EXPECT_EQ (font.withHeight (height * 2.0f).getTypefacePtr(), embedded (c.face));
+            EXPECT_EQ (font.withHeight (height * 2.0f).getTypefacePtr(), font.getTypefacePtr());
         }
 }
 
@@ -162,7 +164,7 @@ TEST (EmbeddedFonts, TheSameFacesServeEveryEditorOfEveryInstance)
         ASSERT_NE (editorB, nullptr);
         EXPECT_EQ (makeMontserratMediumFont (12.0f).getTypefacePtr(), first);
         EXPECT_EQ (chooseEmbeddedTypeface (juce::Font ("Montserrat", 12.0f, juce::Font::bold)),
-                   makeMontserratBoldFont (20.0f).getTypefacePtr());
+                   SystemFallbackTypeface::ownFaceOf (makeMontserratBoldFont (20.0f).getTypefacePtr()));
     }
     // Closing every editor and deleting the instances releases nothing.
     CindervaleVYXAudioProcessor later;

@@ -179,6 +179,7 @@ TEST (PresetBrowserRows, VisibleRowsFollowHeadersAndPresetsBeforeAnyHeaderAlways
 #include "support/Screenshots.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/PresetCalloutContent.h"
+#include "ui/SystemFallbackTypeface.h"
 
 namespace
 {
@@ -430,7 +431,8 @@ TEST_F (PresetCalloutOnDesktop, TheFactoryWarningTakesAtMostHalfTheListsHeight)
     EXPECT_LE (label.getHeight(), 280 / 2);
     EXPECT_EQ (label.getHeight(), juce::jmin (label.getIdealHeight (336), 140));
     EXPECT_EQ (content->getList().getBounds(), juce::Rectangle<int> (4, 4 + label.getHeight(), 336, 280 - label.getHeight()));
-    EXPECT_EQ (label.getFont().getTypefacePtr(), getMontserratMediumTypeface()) << "its own embedded typeface";
+    EXPECT_EQ (SystemFallbackTypeface::ownFaceOf (label.getFont().getTypefacePtr()), getMontserratMediumTypeface())
+        << "its own embedded typeface";
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.0f);
 
     PresetStore::factoryPresetSyncFailed = false;

@@ -1,6 +1,7 @@
 #include "ui/EmbeddedFonts.h"
 
 #include "ui/LeakCheckedExitRelease.h"
+#include "ui/SystemFallbackTypeface.h"
 
 #include "VyxResources.h"
 
@@ -44,6 +45,37 @@ juce::Typeface::Ptr* makeTypefaceSlot (const char* resourceName)
     auto* slot = new juce::Typeface::Ptr (createFromResource (resourceName));
     releaseAtExitInLeakCheckedBuild (slot);
     return slot;
+}
+
+// The embedded face with the system's faces behind it for the characters it lacks; the face
+// alone when it could not be created.
+juce::Typeface::Ptr* makeFallbackSlot (const juce::Typeface::Ptr& face, const char* resourceName, int weight)
+{
+    int size = 0;
+    const auto* data = VyxResources::getNamedResource (resourceName, size);
+    auto* slot = new juce::Typeface::Ptr (face);
+    if (face != nullptr && data != nullptr && size > 0)
+        *slot = new SystemFallbackTypeface (face, FontCharacterMap::fromFontFile (data, (size_t) size), weight);
+    releaseAtExitInLeakCheckedBuild (slot);
+    return slot;
+}
+
+juce::Typeface::Ptr montserratMediumWithFallback()
+{
+    static auto* const typeface = makeFallbackSlot (getMontserratMediumTypeface(), "MontserratMedium_ttf", 500);
+    return *typeface;
+}
+
+juce::Typeface::Ptr montserratBoldWithFallback()
+{
+    static auto* const typeface = makeFallbackSlot (getMontserratBoldTypeface(), "MontserratBold_ttf", 700);
+    return *typeface;
+}
+
+juce::Typeface::Ptr montserratLightWithFallback()
+{
+    static auto* const typeface = makeFallbackSlot (getMontserratLightTypeface(), "MontserratLight_ttf", 300);
+    return *typeface;
 }
 
 juce::Font makeFont (const juce::Typeface::Ptr& typeface, const juce::String& familyName, bool bold, float height)
@@ -125,19 +157,19 @@ juce::Typeface::Ptr chooseEmbeddedTypeface (const juce::Font& font)
 juce::Font makeMontserratBoldFont (float height)
 {
     preloadEmbeddedTypefaces();
-    return makeFont (getMontserratBoldTypeface(), montserratFamilyName(), true, height);
+    return makeFont (montserratBoldWithFallback(), montserratFamilyName(), true, height);
 }
 
 juce::Font makeMontserratLightFont (float height)
 {
     preloadEmbeddedTypefaces();
-    return makeFont (getMontserratLightTypeface(), montserratLightFamilyName(), false, height);
+    return makeFont (montserratLightWithFallback(), montserratLightFamilyName(), false, height);
 }
 
 juce::Font makeMontserratMediumFont (float height)
 {
     preloadEmbeddedTypefaces();
-    return makeFont (getMontserratMediumTypeface(), montserratFamilyName(), false, height);
+    return makeFont (montserratMediumWithFallback(), montserratFamilyName(), false, height);
 }
 
 juce::Font makeJostFont (float height)
@@ -148,10 +180,12 @@ juce::Font makeJostFont (float height)
 
 juce::Font makeMontserratBoldFontNoFallback (float height)
 {
-    return makeMontserratBoldFont (height);
+    preloadEmbeddedTypefaces();
+    return makeFont (getMontserratBoldTypeface(), montserratFamilyName(), true, height);
 }
 
 juce::Font makeMontserratMediumFontNoFallback (float height)
 {
-    return makeMontserratMediumFont (height);
+    preloadEmbeddedTypefaces();
+    return makeFont (getMontserratMediumTypeface(), montserratFamilyName(), false, height);
 }

@@ -37,11 +37,13 @@ juce::Typeface::Ptr chooseEmbeddedTypeface (const juce::Font& font);
 
 // Font factories: the height is in pixels. Each font carries its embedded typeface directly, so
 // it draws in that face even before any look-and-feel exists. A font whose style is changed
-// afterwards (setBold, withStyle) drops the typeface and is resolved again by name.
+// afterwards (setBold, withStyle) drops the typeface and is resolved again by name, without
+// fallback.
 //
-// JUCE 7 has a single process-wide font fallback and no per-font switch, so the "NoFallback"
-// factories and makeJostFont build the same fonts as the others; the names are kept so callers
-// say what they need.
+// The fonts with fallback draw the characters their face lacks in a system face (see
+// SystemFallbackTypeface): they are for text the user writes, preset names above all. The
+// interface's own texts draw the same in either. makeJostFont and the "NoFallback" fonts draw
+// only the face's own characters.
 juce::Font makeMontserratBoldFont (float height);
 juce::Font makeMontserratLightFont (float height);
 juce::Font makeMontserratMediumFont (float height);

@@ -17,6 +17,8 @@ constexpr int twoButtonWidth = buttonSpacing + buttonWidth;
 
 juce::Font headerFont()       { return juce::Font (makeMontserratBoldFontNoFallback (16.0f)); }
 juce::Font mediumFont (float h) { return juce::Font (makeMontserratMediumFontNoFallback (h)); }
+// The message and the name field hold preset names, which may be in any script.
+juce::Font userTextFont (float h) { return juce::Font (makeMontserratMediumFont (h)); }
 
 void styleLabel (juce::Label& label, const juce::String& text, const juce::Font& font, juce::Colour colour,
                  juce::Justification justification)
@@ -63,7 +65,7 @@ ConfirmContent::ConfirmContent (const juce::String& title, const juce::String& m
 {
     styleLabel (headerLabel, brandText, headerFont(), juce::Colour (headerTextArgb), juce::Justification::centredLeft);
     styleLabel (titleLabel, title, mediumFont (16.0f), juce::Colour (headerTextArgb), juce::Justification::centredLeft);
-    styleLabel (messageLabel, message, mediumFont (16.0f), juce::Colours::white, juce::Justification::centred);
+    styleLabel (messageLabel, message, userTextFont (16.0f), juce::Colours::white, juce::Justification::centred);
     messageLabel.resized();
     addAndMakeVisible (headerLabel);
     addAndMakeVisible (titleLabel);
@@ -122,7 +124,7 @@ TextInputContent::TextInputContent (const juce::String& title, const juce::Strin
     nameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffd368acu));
     nameEditor.setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
     nameEditor.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff383838u));
-    nameEditor.setFont (mediumFont (16.0f));
+    nameEditor.setFont (userTextFont (16.0f));
     nameEditor.setText (initialText, true);
     nameEditor.setJustification (juce::Justification::centred);
     addAndMakeVisible (nameEditor);

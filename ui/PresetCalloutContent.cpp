@@ -350,7 +350,8 @@ void PresetCalloutContent::paintListBoxItem (int row, juce::Graphics& g, int wid
     switch (item.kind)
     {
         case folderHeader:
-            g.setFont (juce::Font (makeMontserratBoldFontNoFallback (18.0f)));
+            // Folder names are the user's as much as preset names are.
+            g.setFont (juce::Font (makeMontserratBoldFont (18.0f)));
             g.setColour (textColour);
             drawText (item.name, { 10, 0, juce::jmax (t - 26, 0), height });
             drawFolderGlyph (g, juce::Rectangle<int> (t - 10, 6, 20, juce::jmax (height - 12, 0)).toFloat(),
