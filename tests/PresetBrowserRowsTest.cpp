@@ -11,7 +11,7 @@ std::vector<PresetEntry> listOf (std::initializer_list<const char*> paths)
 {
     std::vector<PresetEntry> entries;
     for (const auto* p : paths)
-        entries.push_back ({ p, p, isProtectedPresetName (p) });
+        entries.push_back ({ p, p, isProtectedPresetName (p), {} });
     std::sort (entries.begin(), entries.end(), presetListOrder);
     return entries;
 }
@@ -22,7 +22,7 @@ std::vector<PresetEntry> shippedFactoryList()
     for (const auto& row : PresetStore::getFactoryPresetTable())
     {
         const auto path = row.relativePath.upToLastOccurrenceOf (".mor", false, false);
-        entries.push_back ({ path, path, true });
+        entries.push_back ({ path, path, true, {} });
     }
     return entries;
 }
@@ -111,7 +111,7 @@ TEST (PresetBrowserRows, HeightsFollowTheFoldedFolders)
     auto list = shippedFactoryList();
     ASSERT_EQ (list.size(), 19u);
     for (const auto* p : { "User/One", "User/Two", "User/Three", "User/Four", "User/Five" })
-        list.push_back ({ p, p, false });
+        list.push_back ({ p, p, false, {} });
     std::sort (list.begin(), list.end(), presetListOrder);
 
     const auto built = buildPresetBrowserRows (list, "Factory/Default");
@@ -188,8 +188,8 @@ using MorDialog::PresetCalloutContent;
 std::vector<PresetEntry> factoryAndTwoUserPresets()
 {
     auto list = shippedFactoryList();
-    list.push_back ({ "User/Drum Bus Glue", "User/Drum Bus Glue", false });
-    list.push_back ({ "User/My Vocal", "User/My Vocal", false });
+    list.push_back ({ "User/Drum Bus Glue", "User/Drum Bus Glue", false, {} });
+    list.push_back ({ "User/My Vocal", "User/My Vocal", false, {} });
     std::sort (list.begin(), list.end(), presetListOrder);
     return list;
 }
@@ -330,7 +330,7 @@ TEST_F (PresetCalloutOnDesktop, ARowClickReportsAfterTheListsHandlerSoTheOwnerMa
 
 TEST_F (PresetCalloutOnDesktop, ActionRowsCallTheirCallbackThenClose)
 {
-    open ({ { "Factory/Default", "Factory/Default", true } }, "Factory/Default");
+    open ({ { "Factory/Default", "Factory/Default", true, {} } }, "Factory/Default");
     vyxtest::PeerMouse mouse (window);
     const auto rows = (int) content->getVisibleRows().size();
 
@@ -343,7 +343,7 @@ TEST_F (PresetCalloutOnDesktop, ActionRowsCallTheirCallbackThenClose)
 
     desktop.reset();
     calls.clear();
-    open ({ { "User/A", "User/A", false } }, "User/A");
+    open ({ { "User/A", "User/A", false, {} } }, "User/A");
     mouse.click (rowCentre ((int) content->getVisibleRows().size() - 1));
     vyxtest::runMessageLoopFor (20);
     EXPECT_EQ (calls, juce::StringArray ({ "delete", "close" }));
