@@ -167,22 +167,6 @@ const char* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
 // entities make the parser open any other file (even an endless one such as /dev/zero).
 constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 
-// The whole of a regular file of at most maxBytes. Anything else fails before it is opened
-// for reading: a pipe would block the open until someone writes to it.
-bool readCappedRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
-{
-    if (! PlatformFiles::isRegularFile (file))
-        return false;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maxBytes)
-        return false;
-
-    // The file may grow after its length was read: the read itself is capped as well.
-    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
-    return (juce::int64) data.getSize() <= maxBytes;
-}
-
 bool readPresetText (const PresetFile& file, juce::String& text)
 {
     juce::MemoryBlock data;
@@ -199,7 +183,7 @@ juce::StringArray readShippedList (const juce::File& marker)
 {
     juce::StringArray lines;
     juce::MemoryBlock data;
-    if (readCappedRegularFile (marker, maxPresetFileBytes, data))
+    if (PlatformFiles::readRegularFileAt (marker.getFullPathName().toStdString(), maxPresetFileBytes, data))
         lines.addLines (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
     return lines;
 }
@@ -1007,8 +991,8 @@ juce::StringArray readImportRecord (const juce::File& root)
     // record of the store's and counts as empty, as does every line that names no user preset.
     juce::StringArray record;
     juce::MemoryBlock data;
-    if (root == juce::File() || ! readCappedRegularFile (root.getChildFile (importRecordFileName), maxImportRecordBytes, data)
-        || data.isEmpty())
+    const auto recordPath = root.getChildFile (importRecordFileName).getFullPathName().toStdString();
+    if (root == juce::File() || ! PlatformFiles::readRegularFileAt (recordPath, maxImportRecordBytes, data) || data.isEmpty())
         return record;
 
     const auto* text = static_cast<const char*> (data.getData());
