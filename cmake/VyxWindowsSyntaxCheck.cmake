@@ -33,6 +33,26 @@ function(vyx_add_windows_syntax_check target)
     set(definitions "$<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^(LINUX|UTF8PROC_EXPORTS)(=|$)>")
     set(includes "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,^/usr/include>")
 
+    # JUCE's headers are read once, into a precompiled header that every check takes first:
+    # parsing them is most of each source's check. A source that forgets a JUCE include still
+    # fails the native build, which has no such header.
+    set(juce_header "${windows_include}/vyx_windows_juce.h")
+    file(WRITE "${juce_header}.in"
+        "#include <juce_audio_processors/juce_audio_processors.h>\n"
+        "#include <juce_dsp/juce_dsp.h>\n"
+        "#include <juce_gui_basics/juce_gui_basics.h>\n")
+    configure_file("${juce_header}.in" "${juce_header}" COPYONLY)
+    add_custom_command(OUTPUT "${juce_header}.gch"
+        COMMAND "${VYX_MINGW_CXX}" -std=gnu++17 -DUNICODE -D_UNICODE
+                "-D$<JOIN:${definitions},;-D>" "-I$<JOIN:${includes},;-I>" "-I${windows_include}"
+                -MD -MT "${juce_header}.gch" -MF "${juce_header}.gch.d"
+                -x c++-header "${juce_header}" -o "${juce_header}.gch"
+        DEPENDS "${juce_header}"
+        DEPFILE "${juce_header}.gch.d"
+        COMMENT "Windows syntax check: JUCE's headers"
+        COMMAND_EXPAND_LISTS
+        VERBATIM)
+
     set(stamps)
     foreach(source IN LISTS ARGN)
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
@@ -42,9 +62,10 @@ function(vyx_add_windows_syntax_check target)
             COMMAND "${CMAKE_COMMAND}" -E make_directory "${stamp_folder}"
             COMMAND "${VYX_MINGW_CXX}" -std=gnu++17 -fsyntax-only -DUNICODE -D_UNICODE
                     "-D$<JOIN:${definitions},;-D>" "-I$<JOIN:${includes},;-I>" "-I${windows_include}"
+                    -Winvalid-pch -include "${juce_header}"
                     -MD -MT "${stamp}" -MF "${stamp}.d" "${source}"
             COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-            DEPENDS "${source}"
+            DEPENDS "${source}" "${juce_header}.gch"
             DEPFILE "${stamp}.d"
             COMMENT "Windows syntax check of ${relative}"
             COMMAND_EXPAND_LISTS
