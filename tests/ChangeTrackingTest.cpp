@@ -200,11 +200,13 @@ TEST_F (ChangeTracking, HoldOffDeadlinesOnlyRiseAndBaselinesClearThem)
 }
 
 // The millisecond counter wraps every 49.7 days: a deadline set just before the wrap lies above
-// the count afterwards in unsigned terms, though it has long passed.
+// the count afterwards in unsigned terms, though it has long passed. This one passed 2^30 ms
+// (12 days) ago, so no delay of a busy machine's between setting and checking brings it back
+// ahead, as one only just over 2^31 ms away would be after two milliseconds.
 TEST_F (ChangeTracking, APassedHoldOffStaysPassedAcrossTheCounterWrap)
 {
     processor.takeSlotBaseline (0);
-    const auto setBeforeTheWrap = juce::Time::getMillisecondCounter() + 0x80000001u;
+    const auto setBeforeTheWrap = juce::Time::getMillisecondCounter() + 0xC0000000u;
 
     processor.ignoreChangesUntilMs.store (setBeforeTheWrap);
     EXPECT_FALSE (processor.isHoldingOffChanges());

@@ -445,10 +445,11 @@ TEST (EditorOpening, TakesTheLiveSlotsMissingBaselineAndNamesEmptySlots)
 
 TEST_F (EditorWindow, AnExpiredHoldOffNoLongerHidesTheModifiedMark)
 {
-    // A deadline the millisecond counter has already passed, even when it lies above the
-    // current count in unsigned terms (as one set just before the counter wrapped does).
+    // A deadline the millisecond counter passed 2^30 ms ago, even when it lies above the
+    // current count in unsigned terms (as one set just before the counter wrapped does). It stays
+    // passed however long the machine takes to get to the check.
     const auto now = juce::Time::getMillisecondCounter();
-    Internals::holdOffUntil (*editor) = now + 0x80000001u;
+    Internals::holdOffUntil (*editor) = now + 0xC0000000u;
     parameter (ParamIDs::trafoOn).setValueNotifyingHost (0.0f);
     EXPECT_TRUE (displayBecomes (" Default * ")) << displayText (*editor);
 
