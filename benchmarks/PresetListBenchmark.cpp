@@ -20,7 +20,7 @@ namespace
 {
 constexpr int linkedFolders = 169;
 constexpr int filesPerFolder = 1000; // 169,000 files in all
-constexpr int manyPresets = 30000;
+constexpr int manyPresetCount = 30000;
 
 juce::File presetsRoot()
 {
@@ -67,7 +67,7 @@ juce::File usePresetTree (PresetTree tree)
     {
         spareMany.createDirectory();
         const auto base = spareMany.getFullPathName().toStdString() + "/Preset ";
-        for (int i = 0; i < manyPresets; ++i)
+        for (int i = 0; i < manyPresetCount; ++i)
             createEmptyFile (base + std::to_string (i) + ".mor");
     }
 

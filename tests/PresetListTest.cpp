@@ -197,7 +197,7 @@ TEST (PresetListNames, SplitPresetPath)
 
 TEST (PresetListNames, DefaultPresetName)
 {
-    const auto entry = [] (const char* path) { return PresetEntry { path, path, isProtectedPresetName (path) }; };
+    const auto entry = [] (const char* path) { return PresetEntry { path, path, isProtectedPresetName (path), {} }; };
     EXPECT_EQ (defaultPresetName ({}), "Default");
     EXPECT_EQ (defaultPresetName ({ entry ("factory/default") }), "factory/default");
     EXPECT_EQ (defaultPresetName ({ entry ("DEFAULT"), entry ("Factory/Default") }), "Factory/Default");
