@@ -12,6 +12,7 @@
 #include "ui/EphemeralOverlay.h"
 #include "ui/InfoPanel.h"
 #include "ui/InteractiveSlider.h"
+#include "ui/JuceXErrorHandler.h"
 #include "ui/LEDBar.h"
 #include "ui/OverlayCallOutBox.h"
 #include "ui/PluxLookAndFeel.h"
@@ -303,6 +304,10 @@ private:
     };
 
     //==============================================================================
+    // First of the members, so it covers the X requests of everything the editor builds and
+    // tears down.
+    JuceXErrorHandler juceXErrorHandler;
+
     Morvane::rt::MessageThreadPoller poller;
 
     juce::String slotNameMirror[2] { "Default", "Default" };

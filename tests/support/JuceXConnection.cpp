@@ -11,13 +11,23 @@
 
 namespace vyxtest
 {
-namespace
-{
 ::Display* juceDisplay()
 {
     return juce::XWindowSystem::getInstance()->getDisplay();
 }
-} // namespace
+
+bool queryParentsOnJuceConnection (unsigned long window)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    const auto found = x->xQueryTree (juceDisplay(), (::Window) window, &root, &parent, &children, &count) != 0;
+    if (children != nullptr)
+        x->xFree (children);
+    x->xSync (juceDisplay(), False);
+    return found;
+}
 
 void roundTripOnJuceConnection()
 {
@@ -98,6 +108,55 @@ std::vector<int> XTrafficLog::failedRequests() const
 {
     const std::lock_guard<std::mutex> lock (traffic().mutex);
     return traffic().failed;
+}
+
+namespace
+{
+struct ParentQueryState
+{
+    std::function<void (unsigned long)> before;
+    mutable std::mutex mutex;
+    std::vector<JuceParentQueries::Query> queries;
+    decltype (juce::X11Symbols::xQueryTree) originalQuery = nullptr;
+};
+
+ParentQueryState& parentQueries()
+{
+    static ParentQueryState state;
+    return state;
+}
+
+Status watchedQueryTree (::Display* display, ::Window window, ::Window* root, ::Window* parent, ::Window** children,
+                         unsigned int* count)
+{
+    auto& state = parentQueries();
+    state.before ((unsigned long) window);
+    const auto status = state.originalQuery (display, window, root, parent, children, count);
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    state.queries.push_back ({ (unsigned long) window, status != 0 });
+    return status;
+}
+} // namespace
+
+JuceParentQueries::JuceParentQueries (std::function<void (unsigned long)> beforeEachQuery)
+{
+    auto& state = parentQueries();
+    state.before = std::move (beforeEachQuery);
+    state.queries.clear();
+    auto* x = juce::X11Symbols::getInstance();
+    state.originalQuery = x->xQueryTree;
+    x->xQueryTree = watchedQueryTree;
+}
+
+JuceParentQueries::~JuceParentQueries()
+{
+    juce::X11Symbols::getInstance()->xQueryTree = parentQueries().originalQuery;
+}
+
+std::vector<JuceParentQueries::Query> JuceParentQueries::queries() const
+{
+    const std::lock_guard<std::mutex> lock (parentQueries().mutex);
+    return parentQueries().queries;
 }
 
 bool juceConnectionIsReadable()

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <vector>
+
+struct _XDisplay; // Xlib's Display
 
 namespace vyxtest
 {
 // The X connection of this process's JUCE, seen from outside JUCE's event handling.
+
+_XDisplay* juceDisplay();
+
+// Asks for a window's parents on the connection, as JUCE's focus check does; returns whether the
+// server knew the window. An X error it raises has been handled when this returns.
+bool queryParentsOnJuceConnection (unsigned long window);
 
 // A round trip on the connection, as a repaint's sync or a pointer query makes one: whatever
 // input the server has already sent is read into Xlib's queue on the way.
@@ -35,5 +44,24 @@ public:
 
     XTrafficLog (const XTrafficLog&) = delete;
     XTrafficLog& operator= (const XTrafficLog&) = delete;
+};
+
+// While it lives: runs a function just before each of JUCE's own requests for a window's
+// parents, with the window asked about, and records whether the server knew that window.
+class JuceParentQueries
+{
+public:
+    explicit JuceParentQueries (std::function<void (unsigned long window)> beforeEachQuery);
+    ~JuceParentQueries();
+
+    struct Query
+    {
+        unsigned long window;
+        bool found;
+    };
+    std::vector<Query> queries() const;
+
+    JuceParentQueries (const JuceParentQueries&) = delete;
+    JuceParentQueries& operator= (const JuceParentQueries&) = delete;
 };
 } // namespace vyxtest

@@ -24,6 +24,9 @@ public:
 
     bool isOpen() const { return display != nullptr; }
 
+    // The connection itself, as a host's own traffic with the server goes over one of its own.
+    Display* connection() const { return display; }
+
     // The window's pixels as the server composes them, child windows (the plug-in's own) included.
     juce::Image grab (juce::ComponentPeer& peer, int width, int height)
     {
