@@ -6,7 +6,7 @@ set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-packages=(build-essential cmake ninja-build pkg-config ccache juce-modules-source
+packages=(build-essential cmake ninja-build pkg-config ccache patch juce-modules-source
           libfreetype-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
           libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libutf8proc-dev libfontconfig-dev)
 for option in "$@"; do
