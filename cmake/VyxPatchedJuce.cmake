@@ -82,4 +82,6 @@ if(NOT vyx_juce_made STREQUAL vyx_juce_fingerprint)
     file(WRITE "${vyx_juce_stamp}" "${vyx_juce_fingerprint}")
 endif()
 
+# A build folder configured before the patches existed has the system's config cached.
+set(JUCE_DIR "${vyx_juce_root}/cmake" CACHE PATH "JUCE's config: the project's patched copy" FORCE)
 find_package(JUCE ${VYX_JUCE_VERSION} EXACT CONFIG REQUIRED PATHS "${vyx_juce_root}/cmake" NO_DEFAULT_PATH)
