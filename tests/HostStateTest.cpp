@@ -263,8 +263,10 @@ TEST (HostedState, DamagedWrapperTrailersRestoreWithoutACrash)
             ASSERT_TRUE (std::isfinite (restored[i]) && restored[i] >= 0.0f && restored[i] <= 1.0f)
                 << "parameter " << i << " is " << restored[i];
         if (damaged.pluginStateWhole)
+        {
             for (size_t i = 0; i < 12; ++i)
                 EXPECT_FLOAT_EQ (restored[i], savedValues[i]) << "parameter " << i << ": the plug-in's own state was not restored";
+        }
 
         for (int block = 0; block < 4; ++block)
         {
