@@ -55,6 +55,10 @@ if(NOT vyx_juce_made STREQUAL vyx_juce_fingerprint)
     file(REMOVE_RECURSE "${vyx_juce_root}")
     file(MAKE_DIRECTORY "${vyx_juce_root}")
     file(COPY "${vyx_system_modules}/" DESTINATION "${vyx_juce_modules}")
+    # The copy keeps the system's timestamps, older than the objects built from an earlier copy:
+    # with a patch taken out, those objects would stay. A new copy counts as changed throughout.
+    file(GLOB_RECURSE vyx_juce_files "${vyx_juce_modules}/*")
+    file(TOUCH_NOCREATE ${vyx_juce_files})
     foreach(vyx_patch IN LISTS vyx_juce_patches)
         get_filename_component(vyx_patch_name "${vyx_patch}" NAME)
         execute_process(

@@ -36,9 +36,12 @@ public:
 
     ~HostedInstance()
     {
-        window.reset();
+        closeWindow();
         plugin.reset();
     }
+
+    // As a host closes the plug-in's window: the view is removed from its frame.
+    void closeWindow() { window.reset(); }
 
     bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
 
@@ -182,5 +185,40 @@ TEST (EditorHostedFlows, AClickInTheOtherWindowActsOnTheInstanceItLandsIn)
             EXPECT_FALSE (actedOn (waiting)) << "the instance that was waiting for input acted on a click in the other window";
             EXPECT_FLOAT_EQ (waiting.tube(), tubeBefore) << "the typed value was kept";
         }
+}
+
+// JUCE's VST3 hosting, like Ardour, hands every plug-in window the one run loop it shares. When
+// one window closes and then its instance is removed, the other window still carries out a
+// click and repaints.
+TEST (EditorHostedFlows, TheOtherWindowStaysAliveWhenOneClosesAndItsInstanceGoes)
+{
+    vyxtest::XServer server;
+    ASSERT_TRUE (server.isOpen());
+
+    auto leaving = std::make_unique<HostedInstance> (server, juce::Point<int> { 0, 0 });
+    HostedInstance staying (server, { 0, 420 });
+    ASSERT_TRUE (leaving->isOpen() && staying.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Step steps[] = { { "the first window closed", [&leaving] { leaving->closeWindow(); } },
+                           { "the first instance removed", [&leaving] { leaving.reset(); } } };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.take();
+
+        const bool wasBypassed = staying.bypass() > 0.5f;
+        const auto before = staying.settledGrab();
+        staying.click ("bypassButton");
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return (staying.bypass() > 0.5f) != wasBypassed; }))
+            << "the click on BYP was not carried out";
+        // The dimmer over the whole window fades in or out.
+        EXPECT_TRUE (staying.settlesAfterChangeFrom (before)) << "the window did not repaint";
+    }
 }
 } // namespace
