@@ -1,4 +1,6 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "core/OutlivingThreads.h"
+#include "core/PresetFolderWalk.h"
 #include "core/PresetStore.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
 #include "editor/PresetList.h"
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -205,4 +209,102 @@ void BM_PresetList_ScanWith30000Presets (benchmark::State& state)
         benchmark::DoNotOptimize (scanPresetEntries (root, {}).size());
 }
 BENCHMARK (BM_PresetList_ScanWith30000Presets)->Unit (benchmark::kMillisecond)->Iterations (5);
+} // namespace
+
+namespace
+{
+// A folder that never answers while the gate is shut, as a network share that hangs.
+struct HungFolderGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool shut = false;
+    int blocked = 0;
+
+    static HungFolderGate& get()
+    {
+        static HungFolderGate gate;
+        return gate;
+    }
+
+    static void listing (const std::filesystem::path& folder)
+    {
+        if (folder.filename() != "Hung Share")
+            return;
+        auto& gate = get();
+        std::unique_lock<std::mutex> hold (gate.lock);
+        ++gate.blocked;
+        gate.changed.notify_all();
+        gate.changed.wait (hold, [&gate] { return ! gate.shut; });
+        --gate.blocked;
+    }
+
+    void setShut (bool s)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        shut = s;
+        changed.notify_all();
+    }
+
+    void waitUntilBlocked()
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        changed.wait (hold, [this] { return blocked > 0; });
+    }
+};
+
+// The window's close while it reads 30,000 presets, closed at a later stage of the reading in
+// each iteration (0, 25, 50 ... ms after it opened: the walk, the sort, the rows), or while its
+// reading hangs in a folder that does not answer. The iteration's time is the close; counters
+// give the median and the slowest of the iterations.
+void closeWindowWhileReading (benchmark::State& state, bool hung)
+{
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    CindervaleVYXAudioProcessor processor;
+    const auto root = usePresetTree (PresetTree::manyPresets);
+    const auto share = root.getChildFile ("User/Hung Share");
+    share.createDirectory();
+    auto& gate = HungFolderGate::get();
+    setPresetFolderListingHook (&HungFolderGate::listing);
+
+    std::vector<double> closes;
+    for (auto _ : state)
+    {
+        gate.setShut (hung);
+        std::unique_ptr<CindervaleVYXAudioProcessorEditor> editor (
+            dynamic_cast<CindervaleVYXAudioProcessorEditor*> (processor.createEditor()));
+        if (hung)
+            gate.waitUntilBlocked();
+        else
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (25 * (int) closes.size() + 1);
+
+        const auto closing = Clock::now();
+        editor.reset();
+        const auto closeMs = millisecondsSince (closing);
+        state.SetIterationTime (closeMs / 1000.0);
+        closes.push_back (closeMs);
+
+        gate.setShut (false);
+        OutlivingThreads::settle (60000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    setPresetFolderListingHook (nullptr);
+    share.deleteRecursively();
+    std::sort (closes.begin(), closes.end());
+    state.counters["median_close_ms"] = closes[closes.size() / 2];
+    state.counters["slowest_close_ms"] = closes.back();
+}
+
+void BM_PresetList_CloseWindowWhileReading30000Presets (benchmark::State& state)
+{
+    closeWindowWhileReading (state, false);
+}
+BENCHMARK (BM_PresetList_CloseWindowWhileReading30000Presets)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (15);
+
+void BM_PresetList_CloseWindowWhileReadingHangs (benchmark::State& state)
+{
+    closeWindowWhileReading (state, true);
+}
+BENCHMARK (BM_PresetList_CloseWindowWhileReadingHangs)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (15);
 } // namespace

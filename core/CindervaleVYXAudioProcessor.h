@@ -2,6 +2,7 @@
 
 #include "core/MessageThreadHold.h"
 #include "core/MessageThreadPoller.h"
+#include "core/OutlivingThreads.h"
 #include "core/ParameterTrees.h"
 #include "core/Parameters.h"
 #include "core/PresetStore.h"
@@ -128,6 +129,10 @@ public:
     void setTanh27Enabled (bool enabled) noexcept { tanh27Enabled.store (enabled, std::memory_order_relaxed); }
 
     //==============================================================================
+    // Ends after everything else of the instance, the hold below included: the last instance's
+    // end settles the threads that outlived their windows (a reading of the preset folders).
+    OutlivingThreads::InstanceScope outlivingThreads;
+
     // Held by the destructor off the message thread and released only when every member is
     // gone, so it is declared first: the timers of the poller and of valueTreeState are then
     // stopped and destroyed while the message thread can call none of them.

@@ -45,6 +45,8 @@ bool presetStem (const std::string& fileName, std::string& stem)
     return true;
 }
 
+std::atomic<PresetFolderListingHook> listingHook { nullptr };
+
 struct PendingFolder
 {
     fs::path folder;
@@ -75,6 +77,9 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
     {
         auto current = std::move (pending.front());
         pending.pop_front();
+
+        if (const auto hook = listingHook.load())
+            hook (current.folder);
 
         std::error_code error;
         fs::directory_iterator it (current.folder, fs::directory_options::skip_permission_denied, error);
@@ -127,3 +132,8 @@ void collectPresetFiles (const juce::File& folder, const juce::File& base, std::
     }
 }
 
+
+void setPresetFolderListingHook (PresetFolderListingHook hook)
+{
+    listingHook = hook;
+}

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <filesystem>
 #include <vector>
 
 // Which files below a folder are presets: the walk of the preset list, on whatever thread reads it.
@@ -16,3 +17,9 @@
 // A raised stop flag ends the walk early (the files found so far are then incomplete).
 void collectPresetFiles (const juce::File& folder, const juce::File& base, std::vector<PresetFile>& files,
                          const std::atomic<bool>* stop = nullptr);
+
+// Called with each folder just before the walk lists it, on the walk's thread. Tests stand a
+// folder that never answers (a network share that hangs) in the walk's way with it; the product
+// sets none.
+using PresetFolderListingHook = void (*) (const std::filesystem::path& folder);
+void setPresetFolderListingHook (PresetFolderListingHook hook);

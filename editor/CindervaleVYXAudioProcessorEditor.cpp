@@ -496,8 +496,7 @@ CindervaleVYXAudioProcessorEditor::CindervaleVYXAudioProcessorEditor (Cindervale
         slotNameMirror[slot] = trimmed (audioProcessor.getSlotPresetName (slot));
     if (slotNameMirror[0].isEmpty() || slotNameMirror[1].isEmpty())
     {
-        waitForPresetList();
-        const auto name = defaultPresetName (presetEntries);
+        const auto name = defaultPresetNameNow();
         for (auto& mirror : slotNameMirror)
             if (mirror.isEmpty())
                 mirror = name;
@@ -573,7 +572,8 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     topDialogHost = nullptr;
 
     closing = true;
-    // A reading of the preset folders in progress stops; its thread is gone after this.
+    // A reading of the preset folders in progress is told to stop and let go: the window never
+    // waits for the disk to close, and nothing the reading finds reaches it.
     presetListReader.cancel();
 
     closeStateMenu();
@@ -1104,9 +1104,7 @@ void CindervaleVYXAudioProcessorEditor::refreshPresetDisplay()
     auto name = trimmed (slotNameMirror[slot]);
     if (name.isEmpty())
     {
-        if (! presetEntriesScanned)
-            waitForPresetList();
-        name = defaultPresetName (presetEntries);
+        name = defaultPresetNameNow();
         slotNameMirror[slot] = name;
     }
 
@@ -1161,9 +1159,7 @@ void CindervaleVYXAudioProcessorEditor::refreshSlotView (int slot)
 
     if (trimmed (slotNameMirror[slot]).isEmpty())
     {
-        if (! presetEntriesScanned)
-            waitForPresetList();
-        auto name = trimmed (defaultPresetName (presetEntries));
+        auto name = trimmed (defaultPresetNameNow());
         if (name.isEmpty())
             name = "Factory/Default";
         slotNameMirror[slot] = name;

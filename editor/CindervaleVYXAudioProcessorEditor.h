@@ -217,9 +217,14 @@ public:
     // Starts reading the preset folders afresh, away from the message thread; the list, and an
     // open browser, are filled when the reading is done.
     void rescanPresets();
-    // For a flow that needs the list as it is on disk: waits for the reading in progress (one
-    // is started when no list has been read yet) and takes its list.
+    // For a flow that needs the list as it is on disk: waits a moment for the reading in
+    // progress (one is started when no list has been read yet) and takes its list if it is
+    // there by then. Each reading is waited for once at most: no step of the window waits long
+    // on a folder that hangs. presetEntriesScanned tells whether any list was read.
     void waitForPresetList();
+    static constexpr int presetListPatienceMs = 80;
+    // The name a slot without one gets: from the list, once one could be read.
+    juce::String defaultPresetNameNow();
 
     //==============================================================================
     // A/B in the editor
@@ -326,7 +331,8 @@ private:
     bool presetEntriesScanned = false;
     // The browser's rows for presetEntries, built with them by the reader.
     std::vector<MorDialog::PresetCalloutItem> presetListRows;
-    // Stopped by the destructor before anything it reports to goes.
+    // Let go by the destructor before anything it reports to goes; its reading may outlive the
+    // window but never reaches it.
     PresetListReader presetListReader { [this] (PresetListing&& listing) { presetListRead (std::move (listing)); } };
     // A step asked for before any list was read, taken once the list is there.
     int pendingPresetStep = 0;

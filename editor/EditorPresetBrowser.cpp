@@ -19,7 +19,14 @@ void CindervaleVYXAudioProcessorEditor::waitForPresetList()
 {
     if (! presetEntriesScanned && ! presetListReader.isReading())
         rescanPresets();
-    presetListReader.finishNow();
+    presetListReader.finishWithin (presetListReader.isSlow() ? 0 : presetListPatienceMs);
+}
+
+juce::String CindervaleVYXAudioProcessorEditor::defaultPresetNameNow()
+{
+    if (! presetEntriesScanned)
+        waitForPresetList();
+    return presetEntriesScanned ? defaultPresetName (presetEntries) : defaultPresetNameBeforeAnyList();
 }
 
 void CindervaleVYXAudioProcessorEditor::presetListRead (PresetListing&& listing)

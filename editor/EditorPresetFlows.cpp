@@ -10,6 +10,10 @@ namespace
 {
 using SafeEditor = juce::Component::SafePointer<CindervaleVYXAudioProcessorEditor>;
 
+// A flow that needs the preset list while no reading of the folders has come in (a folder on a
+// network share that hangs) says so instead of waiting for the disk.
+const char* const presetsStillBeingReadText = "The presets are still being read. Please try again in a moment.";
+
 // The one-button message dialogs need no answer.
 void messageAcknowledged (int) {}
 
@@ -91,11 +95,7 @@ void CindervaleVYXAudioProcessorEditor::loadPreset (const juce::String& presetPa
 
     auto name = presetPath.trim();
     if (name.isEmpty())
-    {
-        if (! presetEntriesScanned)
-            waitForPresetList();
-        name = defaultPresetName (presetEntries);
-    }
+        name = defaultPresetNameNow();
 
     // A listed row loads the file it was listed from; only a name without a row is looked up.
     const auto file = ! knownFile.isEmpty() ? knownFile
@@ -223,8 +223,16 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
             return;
         }
 
-        // The reading started with the dialog, finished now if the user was quicker than the disk.
+        // The reading started with the dialog is taken if it is done within a moment; else the
+        // list read before stands (a file already there is still asked about below). Without
+        // any list the name cannot be matched to the presets, and the user is told so.
         waitForPresetList();
+        if (! presetEntriesScanned)
+        {
+            showMessageDialog ("Preset not saved", presetsStillBeingReadText);
+            repaint();
+            return;
+        }
         if (const auto* listed = listedUserPresetFor (presetEntries, name); listed != nullptr)
         {
             target = listed->file;
@@ -329,6 +337,12 @@ void CindervaleVYXAudioProcessorEditor::deletePresetDialogFinished (int result, 
     // wanted it gone.
     if (! presetEntriesScanned)
         waitForPresetList();
+    if (! presetEntriesScanned)
+    {
+        showMessageDialog ("Delete Preset", presetsStillBeingReadText);
+        repaint();
+        return;
+    }
     const auto deletion = presetStore != nullptr
                               ? presetStore->deletePreset (presetFileFor (presetEntries, *presetStore, presetName))
                               : PresetDeletion::refused;

@@ -1,6 +1,7 @@
 #include "editor/PresetBrowserRows.h"
 
 #include "editor/PresetNameText.h"
+#include "editor/StoppableSort.h"
 
 #include <algorithm>
 
@@ -19,11 +20,15 @@ juce::String leafOf (const juce::String& path)
 }
 } // namespace
 
-PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
+PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
     PresetGroups groups;
-    for (const auto& entry : entries)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
+        if (i % 1024 == 0 && stopped())
+            return groups;
+        const auto& entry = entries[i];
         juce::String folder, leaf;
         if (splitPresetPath (entry.path, folder, leaf))
         {
@@ -39,8 +44,13 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
 
     // Rows of one group that would read alike (User/Kick and User/Drums/Kick) show the path
     // below the group's folder, which tells them apart.
+    if (stopped())
+        return groups;
+
     for (auto& [key, folderEntries] : groups.folders)
     {
+        if (stopped())
+            return groups;
         std::map<juce::String, int> readings;
         for (const auto& entry : folderEntries)
             ++readings[entry.name.toLowerCase()];
@@ -65,16 +75,18 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
         for (auto& entry : folderEntries)
             keyed.push_back ({ factoryRule && entry.path.equalsIgnoreCase ("Factory/Default"), entry.name.toLowerCase(),
                                std::move (entry) });
-        std::sort (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b) {
+        sortUnlessStopped (keyed.begin(), keyed.end(), [] (const Keyed& a, const Keyed& b) {
             if (a.pinned != b.pinned)
                 return a.pinned;
             return a.lowerName.compareNatural (b.lowerName, false) < 0;
-        });
+        }, stop);
         for (size_t i = 0; i < keyed.size(); ++i)
             folderEntries[i] = std::move (keyed[i].entry);
+        if (stopped())
+            return groups;
     }
 
-    std::sort (groups.loose.begin(), groups.loose.end(), presetListOrder);
+    sortUnlessStopped (groups.loose.begin(), groups.loose.end(), presetListOrder, stop);
 
     if (groups.folders.empty() && groups.loose.empty())
         groups.loose.push_back ({ "Default", "Default", true, {} });
@@ -82,10 +94,13 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries)
     return groups;
 }
 
-std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries)
+std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries,
+                                                                 const std::atomic<bool>* stop)
 {
     using namespace MorDialog;
-    const auto groups = groupPresetsByFolder (entries);
+    const auto groups = groupPresetsByFolder (entries, stop);
+    if (stop != nullptr && stop->load (std::memory_order_relaxed))
+        return {};
 
     std::vector<juce::String> keys;
     for (const auto& folder : groups.folders)
@@ -108,7 +123,8 @@ std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vect
                                      [&] (const PresetEntry& e) { return factoryLeaves.contains (leafOf (e.path), true); }),
                      loose.end());
     }
-    std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBeforeIgnoringCase (a.path, b.path); });
+    sortUnlessStopped (loose.begin(), loose.end(),
+                       [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBeforeIgnoringCase (a.path, b.path); }, stop);
 
     std::vector<PresetCalloutItem> rows;
     const auto addPreset = [&] (const juce::String& path, const juce::String& name) {

@@ -3,6 +3,7 @@
 #include "editor/PresetList.h"
 #include "ui/PresetCalloutItem.h"
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -16,8 +17,9 @@ struct PresetGroups
 };
 
 // Groups the list by top folder. Inside a folder the entries are in lower-cased natural order,
-// "Factory/Default" first in the factory folder. An empty list gives one loose "Default".
-PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries);
+// "Factory/Default" first in the factory folder. An empty list gives one loose "Default". A
+// raised stop flag ends it early with groups that mean nothing.
+PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries, const std::atomic<bool>* stop = nullptr);
 
 // What the browser opens with.
 struct PresetBrowserRows
@@ -33,8 +35,10 @@ struct PresetBrowserRows
 PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName);
 
 // The same rows without the live slot's tick: they depend on the list alone, so they are built
-// once per reading of the folders, away from the message thread.
-std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries);
+// once per reading of the folders, away from the message thread, which a raised stop flag ends
+// early with rows that mean nothing.
+std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries,
+                                                                 const std::atomic<bool>* stop = nullptr);
 
 // The rows before any list has been read: only the separator and the two action rows.
 std::vector<MorDialog::PresetCalloutItem> presetBrowserActionRows();

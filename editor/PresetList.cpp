@@ -3,6 +3,7 @@
 #include "core/PresetStore.h"
 
 #include "editor/PresetNameText.h"
+#include "editor/StoppableSort.h"
 
 #include <algorithm>
 #include <set>
@@ -44,6 +45,11 @@ juce::String defaultPresetName (const std::vector<PresetEntry>& list)
     return name.isEmpty() ? juce::String ("Default") : name;
 }
 
+juce::String defaultPresetNameBeforeAnyList()
+{
+    return "Factory/Default";
+}
+
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b)
 {
     // Paths that compare alike ("User/bass" and "User/Bass") still take one order, so the list
@@ -67,9 +73,13 @@ juce::File presetRootFolder (const PresetStore* store)
 std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
                                             const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
+
     std::vector<PresetFile> files;
     collectPresetFiles (root, root, files, stop);
     const auto inRoot = files.size();
+    if (stopped())
+        return {};
 
     // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
     const auto imported = readImportRecord (root);
@@ -86,10 +96,14 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
     entries.reserve (files.size());
     std::set<juce::String> kept; // exact comparison: User/bass and User/Bass from two folders both stay
     for (size_t i = 0; i < files.size(); ++i)
+    {
+        if (i % 1024 == 0 && stopped())
+            return {};
         if (auto name = files[i].presetName(); kept.insert (name).second)
             entries.push_back ({ name, name, i >= inRoot || isProtectedPresetName (name), files[i] });
+    }
 
-    std::sort (entries.begin(), entries.end(), presetListOrder);
+    sortUnlessStopped (entries.begin(), entries.end(), presetListOrder, stop);
     return entries;
 }
 

@@ -33,6 +33,10 @@ bool splitPresetPath (const juce::String& path, juce::String& folder, juce::Stri
 // entry, else "Default".
 juce::String defaultPresetName (const std::vector<PresetEntry>& list);
 
+// The name a slot gets while no list has been read yet (the folders are slow to answer): the
+// factory default, which every instance starts from.
+juce::String defaultPresetNameBeforeAnyList();
+
 // The list order: JUCE's natural comparison of the paths, ignoring case; paths that compare
 // equal so are put in their exact order.
 bool presetListOrder (const PresetEntry& a, const PresetEntry& b);
@@ -46,7 +50,7 @@ juce::File presetRootFolder (const PresetStore* store);
 // The sorted list without exact duplicates: the root's tree first, then each legacy folder's
 // (whose rows the user may not delete: the product never writes there). Touches nothing but the
 // file system, so it may run on any thread; a raised stop flag ends it early with an incomplete
-// list.
+// list in no defined order.
 std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
                                             const std::atomic<bool>* stop = nullptr);
 

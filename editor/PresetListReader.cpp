@@ -1,6 +1,24 @@
 #include "editor/PresetListReader.h"
 
+#include "core/OutlivingThreads.h"
 #include "editor/PresetBrowserRows.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+struct PresetListReader::Reading
+{
+    std::atomic<bool> stop { false };
+
+    std::mutex lock;
+    std::condition_variable changed;
+    // Guarded by lock.
+    bool ended = false;
+    std::optional<PresetListing> listing;
+    juce::AsyncUpdater* owner = nullptr; // null once the reader has let the reading go
+};
 
 PresetListReader::PresetListReader (Delivery delivery)
     : deliver (std::move (delivery))
@@ -14,95 +32,107 @@ PresetListReader::~PresetListReader()
 
 void PresetListReader::start (const juce::File& root, const juce::Array<juce::File>& legacyFolders)
 {
-    if (worker.joinable() && ! workerDone.load())
+    if (current != nullptr)
     {
-        // The running read stops at its next entry and reports its end; this one starts then.
-        stopRequested = true;
-        nextRead = Folders { root, legacyFolders };
-        return;
+        const std::lock_guard<std::mutex> hold (current->lock);
+        if (! current->ended)
+        {
+            // The running read stops at its next entry and reports its end; this one starts then.
+            current->stop = true;
+            nextRead = Folders { root, legacyFolders };
+            return;
+        }
     }
     launch ({ root, legacyFolders });
 }
 
 void PresetListReader::launch (const Folders& folders)
 {
-    if (worker.joinable())
-        worker.join(); // it has ended already
     cancelPendingUpdate();
-    takeResult();
     nextRead.reset();
+    waitRanOut = false;
 
-    stopRequested = false;
-    workerDone = false;
-    worker = std::thread ([this, folders] {
+    current = std::make_shared<Reading>();
+    current->owner = this;
+    OutlivingThreads::launch ([reading = current, folders] {
         PresetListing listing;
-        listing.entries = scanPresetEntries (folders.root, folders.legacyFolders, &stopRequested);
-        if (! stopRequested.load())
-        {
-            // The rows are sorted and grouped here too: for tens of thousands of presets that
-            // is work the message thread should not do.
-            listing.browserRows = presetBrowserListRows (listing.entries);
-            if (! stopRequested.load())
-            {
-                const std::lock_guard<std::mutex> lock (resultLock);
-                result = std::move (listing);
-            }
-        }
-        workerDone = true;
-        triggerAsyncUpdate();
+        listing.entries = scanPresetEntries (folders.root, folders.legacyFolders, &reading->stop);
+        // The rows are sorted and grouped here too: for tens of thousands of presets that is work
+        // the message thread should not do.
+        if (! reading->stop.load())
+            listing.browserRows = presetBrowserListRows (listing.entries, &reading->stop);
+
+        const std::lock_guard<std::mutex> hold (reading->lock);
+        if (! reading->stop.load() && reading->owner != nullptr)
+            reading->listing = std::move (listing);
+        reading->ended = true;
+        reading->changed.notify_all();
+        if (reading->owner != nullptr)
+            reading->owner->triggerAsyncUpdate();
     });
 }
 
-bool PresetListReader::finishNow()
+bool PresetListReader::finishWithin (int timeoutMs)
 {
-    while (worker.joinable())
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+    while (current != nullptr)
     {
-        worker.join();
+        const auto reading = current;
+        {
+            std::unique_lock<std::mutex> hold (reading->lock);
+            if (! reading->changed.wait_until (hold, deadline, [&reading] { return reading->ended; }))
+            {
+                waitRanOut = true;
+                return false;
+            }
+        }
         cancelPendingUpdate();
-        if (nextRead.has_value())
-        {
-            launch (*nextRead);
-            continue;
-        }
-        if (auto listing = takeResult())
-        {
-            deliver (std::move (*listing));
+        if (takeEndedReading())
             return true;
-        }
-        return false;
     }
     return false;
 }
 
 void PresetListReader::cancel()
 {
-    stopRequested = true;
     nextRead.reset();
-    if (worker.joinable())
-        worker.join();
+    if (current != nullptr)
+    {
+        const std::lock_guard<std::mutex> hold (current->lock);
+        current->stop = true;
+        current->owner = nullptr;
+        current->listing.reset();
+    }
+    current.reset();
     cancelPendingUpdate();
-    takeResult();
 }
 
 void PresetListReader::handleAsyncUpdate()
 {
-    if (! worker.joinable() || ! workerDone.load())
-        return;
+    takeEndedReading();
+}
 
-    worker.join(); // it has ended
+bool PresetListReader::takeEndedReading()
+{
+    if (current == nullptr)
+        return false;
+
+    std::optional<PresetListing> listing;
+    {
+        const std::lock_guard<std::mutex> hold (current->lock);
+        if (! current->ended)
+            return false;
+        listing = std::move (current->listing);
+    }
+    current.reset();
+
     if (nextRead.has_value())
     {
         launch (*nextRead);
-        return;
+        return false;
     }
-    if (auto listing = takeResult())
-        deliver (std::move (*listing));
-}
-
-std::optional<PresetListing> PresetListReader::takeResult()
-{
-    const std::lock_guard<std::mutex> lock (resultLock);
-    auto taken = std::move (result);
-    result.reset();
-    return taken;
+    if (! listing.has_value())
+        return false;
+    deliver (std::move (*listing));
+    return true;
 }

@@ -49,7 +49,9 @@ struct EditorInternals
     static BarButton& prevPresetButton (Editor& e) { return e.prevPresetButton; }
     static BarButton& nextPresetButton (Editor& e) { return e.nextPresetButton; }
     static juce::CallOutBox* presetMenuBox (Editor& e) { return e.presetMenuCallout.getComponent(); }
-    static void waitForPresetList (Editor& e) { e.waitForPresetList(); }
+    // Waits as long as a condition may take for the reading in progress and takes its list.
+    static bool waitForPresetList (Editor& e) { return e.presetListReader.finishWithin (vyxtest::conditionTimeoutMs); }
+    static bool presetListRead (Editor& e) { return e.presetEntriesScanned; }
     static juce::CallOutBox* stateMenuBox (Editor& e) { return e.stateMenuCallout.getComponent(); }
     static EphemeralOverlay& clickFlashOverlay (Editor& e) { return e.clickFlashOverlay; }
     static FolderExpansionMap& folderExpansion (Editor& e) { return e.folderExpansion; }
