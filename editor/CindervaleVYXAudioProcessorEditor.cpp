@@ -1427,6 +1427,8 @@ bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         for (auto* knob : allKnobs())
             if (knob->passKeyToOwedField (key))
                 return true;
+    if (! closing && MorUI::OverlayCallOutBox::passKeyToOpenBox (*this, key))
+        return true;
     if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')
