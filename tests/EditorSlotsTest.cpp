@@ -201,6 +201,36 @@ TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
     }
 }
 
+// JUCE's animator is one for the whole process, which a host shares among every instance it
+// keeps there: a window that closes ends its own fades and leaves another window's running.
+// Nothing runs the message loop between the fades' start and the close, so no fade can have
+// ended by itself before it is looked at.
+TEST_F (EditorSlots, ClosingOneWindowLeavesTheFadesOfAnotherRunning)
+{
+    auto& sharedAnimator = juce::Desktop::getInstance().getAnimator();
+    OpenInstance closing, staying;
+    ASSERT_NE (closing.openStateMenu (0), nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> fadingOut (Internals::stateMenuBox (*closing.editor));
+    closing.editor->closeStateMenu();
+    ASSERT_TRUE (sharedAnimator.isAnimating (fadingOut)) << "no fade-out of its own for the closing window to end";
+
+    staying.editor->togglePresetMenu();
+    juce::Component::SafePointer<juce::CallOutBox> fadingIn (Internals::presetMenuBox (*staying.editor));
+    ASSERT_NE (fadingIn.getComponent(), nullptr);
+    ASSERT_TRUE (sharedAnimator.isAnimating (fadingIn));
+    ASSERT_LT (fadingIn->getAlpha(), 1.0f);
+
+    closing.window.reset();
+    closing.editor.reset();
+    EXPECT_EQ (fadingOut.getComponent(), nullptr);
+    EXPECT_TRUE (sharedAnimator.isAnimating (fadingIn)) << "the other window's fade was ended with this one";
+    EXPECT_LT (fadingIn->getAlpha(), 1.0f) << "the other window's box jumped to the end of its fade";
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sharedAnimator.isAnimating(); }));
+    ASSERT_NE (fadingIn.getComponent(), nullptr);
+    EXPECT_EQ (fadingIn->getAlpha(), 1.0f);
+}
+
 TEST_F (EditorSlots, CopyToTheOtherSlotCopiesSnapshotAndMirrorsAndFlashesItTwice)
 {
     OpenInstance instance;
