@@ -3,6 +3,7 @@
 #include "core/CindervaleVYXAudioProcessor.h"
 #include "core/Parameters.h"
 #include "editor/PresetNameText.h"
+#include "ui/ComponentAnimations.h"
 #include "ui/DialogLookAndFeels.h"
 #include "ui/EmbeddedFonts.h"
 #include "ui/UiClock.h"
@@ -582,7 +583,7 @@ CindervaleVYXAudioProcessorEditor::~CindervaleVYXAudioProcessorEditor()
     delayedCalls.cancelAll();
 
     animator.cancelAllAnimations (true);
-    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+    MorUI::finishAnimationsWithin (juce::Desktop::getInstance().getAnimator(), *this);
 
     cancelPendingUpdate();
 
@@ -1267,6 +1268,9 @@ void CindervaleVYXAudioProcessorEditor::closeStateMenu()
             menuDismissals.after (250, [this, safeBox = juce::Component::SafePointer<MorUI::OverlayCallOutBox> (box)] {
                 if (auto* fadedBox = safeBox.getComponent())
                 {
+                    // Its fade ends before it goes: JUCE finds a fade by its component, so one
+                    // whose component is gone could no longer be ended with this window.
+                    juce::Desktop::getInstance().getAnimator().cancelAnimation (fadedBox, true);
                     fadedBox->setLookAndFeel (nullptr);
                     // The editor's destructor runs this at once: nothing may outlive it.
                     if (closing)
@@ -1423,6 +1427,8 @@ bool CindervaleVYXAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         for (auto* knob : allKnobs())
             if (knob->passKeyToOwedField (key))
                 return true;
+    if (! closing && MorUI::OverlayCallOutBox::passKeyToOpenBox (*this, key))
+        return true;
     if (isTextEntryFocused() || isDialogOpen())
         return false;
     if (juce::CharacterFunctions::toLowerCase (key.getTextCharacter()) == 'g')

@@ -201,6 +201,36 @@ TEST_F (EditorSlots, AMenuClosedAsTheWindowGoesLeavesNoDelayedCallBehind)
     }
 }
 
+// JUCE's animator is one for the whole process, which a host shares among every instance it
+// keeps there: a window that closes ends its own fades and leaves another window's running.
+// Nothing runs the message loop between the fades' start and the close, so no fade can have
+// ended by itself before it is looked at.
+TEST_F (EditorSlots, ClosingOneWindowLeavesTheFadesOfAnotherRunning)
+{
+    auto& sharedAnimator = juce::Desktop::getInstance().getAnimator();
+    OpenInstance closing, staying;
+    ASSERT_NE (closing.openStateMenu (0), nullptr);
+    juce::Component::SafePointer<juce::CallOutBox> fadingOut (Internals::stateMenuBox (*closing.editor));
+    closing.editor->closeStateMenu();
+    ASSERT_TRUE (sharedAnimator.isAnimating (fadingOut)) << "no fade-out of its own for the closing window to end";
+
+    staying.editor->togglePresetMenu();
+    juce::Component::SafePointer<juce::CallOutBox> fadingIn (Internals::presetMenuBox (*staying.editor));
+    ASSERT_NE (fadingIn.getComponent(), nullptr);
+    ASSERT_TRUE (sharedAnimator.isAnimating (fadingIn));
+    ASSERT_LT (fadingIn->getAlpha(), 1.0f);
+
+    closing.window.reset();
+    closing.editor.reset();
+    EXPECT_EQ (fadingOut.getComponent(), nullptr);
+    EXPECT_TRUE (sharedAnimator.isAnimating (fadingIn)) << "the other window's fade was ended with this one";
+    EXPECT_LT (fadingIn->getAlpha(), 1.0f) << "the other window's box jumped to the end of its fade";
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! sharedAnimator.isAnimating(); }));
+    ASSERT_NE (fadingIn.getComponent(), nullptr);
+    EXPECT_EQ (fadingIn->getAlpha(), 1.0f);
+}
+
 TEST_F (EditorSlots, CopyToTheOtherSlotCopiesSnapshotAndMirrorsAndFlashesItTwice)
 {
     OpenInstance instance;
@@ -350,6 +380,66 @@ TEST_F (EditorSlots, ASlotSwitchClosesBothMenus)
         EXPECT_EQ (Internals::presetMenuBox (editor), nullptr) << c.what;
         EXPECT_EQ (Internals::stateMenuBox (editor), nullptr) << c.what;
         EXPECT_TRUE (vyxtest::waitUntilDeleted (box)) << c.what;
+    }
+}
+
+// A host that keeps the window system's focus on its own window (Ardour) takes it back after the
+// click that opened a menu, and JUCE's window then hands its keyboard focus back to the control
+// that held it before the click, without telling the menu's box: the box holds no focus when the
+// keys come, and they reach the window through that control. Escape, P and A still act on the
+// open menu as they do when the box has the focus.
+TEST_F (EditorSlots, KeysReachAnOpenMenuWhenTheWindowHandsTheFocusBackElsewhere)
+{
+    struct Case
+    {
+        const char* what;
+        bool browser;
+        juce::KeyPress key;
+        bool switchesSlot, opensBrowser;
+    };
+    const juce::KeyPress escape (juce::KeyPress::escapeKey), p ('p', {}, 'p'), a ('a', {}, 'a');
+    const Case cases[] = {
+        { "Escape in the browser", true, escape, false, false },
+        { "Escape in the state menu", false, escape, false, false },
+        { "P in the browser", true, p, false, false },
+        { "P in the state menu", false, p, false, true },
+        { "A in the browser", true, a, true, false },
+        { "A in the state menu", false, a, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OpenInstance instance;
+        auto& editor = *instance.editor;
+        auto* peer = editor.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        // A click on an empty spot leaves the focus on a control; then the window loses it.
+        instance.mouse.click ({ 360.0f, 340.0f });
+        auto* stale = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (stale, nullptr);
+        ASSERT_TRUE (editor.isParentOf (stale));
+        peer->handleFocusLoss();
+
+        if (c.browser)
+            instance.mouse.click (Internals::presetDisplay (editor));
+        else
+            instance.mouse.click (Internals::slotButton (editor, 0), true);
+        juce::Component::SafePointer<juce::CallOutBox> box (c.browser ? Internals::presetMenuBox (editor)
+                                                                      : Internals::stateMenuBox (editor));
+        ASSERT_NE (box.getComponent(), nullptr);
+
+        peer->handleFocusGain();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), stale);
+        ASSERT_FALSE (box->hasKeyboardFocus (true));
+
+        const bool wasA = instance.processor.isStateA.load();
+        peer->handleKeyPress (c.key);
+        EXPECT_TRUE (box == nullptr || ! box->isVisible()) << "the menu stayed open";
+        EXPECT_EQ (instance.processor.isStateA.load(), c.switchesSlot ? ! wasA : wasA);
+        EXPECT_TRUE (vyxtest::waitUntilDeleted (box));
+        EXPECT_EQ (Internals::presetMenuBox (editor) != nullptr, c.opensBrowser);
     }
 }
 

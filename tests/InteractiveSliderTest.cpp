@@ -509,6 +509,44 @@ TEST (InteractiveSliderInlineEdit, EscapeAndFocusLossCancelAndRestoreTheValue)
     }
 }
 
+// JUCE's own right-click menu of a text field is modal for the whole process, which a host shares
+// among every instance it keeps there, and opens in a window outside the field: choosing Paste
+// in it closed the field first and dropped what was typed. The field has no such menu; a
+// right-click leaves it open with its text, and the clipboard keys work in it.
+TEST (InteractiveSliderInlineEdit, ARightClickLeavesTheFieldOpenWithoutModalStateAndTheClipboardKeysWork)
+{
+    InlineEditRig rig;
+    rig.doubleClick();
+    ASSERT_NE (rig.field(), nullptr);
+    rig.type ("42");
+
+    auto* peer = rig.window->peer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = rig.parent.getLocalPoint (&rig.knob, juce::Point<float> (50.0f, 50.0f));
+    const auto t0 = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, Mods (Mods::rightButtonModifier), 1.0f, 0.0f, t0);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 1.0f, 0.0f, t0 + 50);
+    vyxtest::runMessageLoopFor (20);
+
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "a modal menu opened";
+    EXPECT_TRUE (rig.knob.isEditing());
+    ASSERT_NE (rig.field(), nullptr);
+    EXPECT_EQ (rig.field()->getText(), "42");
+
+    // Cut, then paste back: what was typed arrives through the clipboard.
+    rig.press (juce::KeyPress ('a', Mods::commandModifier, 0));
+    rig.press (juce::KeyPress ('x', Mods::commandModifier, 0));
+    EXPECT_TRUE (rig.field()->getText().isEmpty());
+    rig.press (juce::KeyPress ('v', Mods::commandModifier, 0));
+    EXPECT_EQ (rig.field()->getText(), "42");
+    rig.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (rig.knob.isEditing());
+    EXPECT_DOUBLE_EQ (rig.knob.getValue(), 42.0);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    vyxtest::runMessageLoopFor (20);
+}
+
 TEST (InteractiveSliderInlineEdit, UnparsableOrUnchangedTextCommitsNothing)
 {
     for (const auto* typed : { "", "abc", "25" })

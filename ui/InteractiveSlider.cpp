@@ -149,6 +149,10 @@ juce::TextEditor* InteractiveSlider::InlineEditLabel::createEditorComponent()
 {
     auto* field = new InlineConfirmTextEditor();
     field->setMultiLine (false);
+    // No right-click menu: JUCE's is modal, the very process-wide state the field stays out of,
+    // and its window lies outside the field, so choosing an item closed the field first. The
+    // clipboard keys (Ctrl+X, C, V, A) stay.
+    field->setPopupMenuEnabled (false);
     for (auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                      juce::TextEditor::focusedOutlineColourId, juce::TextEditor::highlightColourId })
         field->setColour (id, juce::Colours::transparentBlack);

@@ -37,6 +37,17 @@ void OverlayCallOutBox::inputAttemptWhenModal()
     dismissLater();
 }
 
+bool OverlayCallOutBox::passKeyToOpenBox (juce::Component& parent, const juce::KeyPress& key)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* box = dynamic_cast<OverlayCallOutBox*> (child); box != nullptr && box->isShowing())
+            // A key the box uses may close it: the walk ends there, and a key it does not use
+            // changed nothing.
+            if (box->keyPressed (key))
+                return true;
+    return false;
+}
+
 void OverlayCallOutBox::handleAsyncUpdate()
 {
     delete this;

@@ -39,6 +39,13 @@ public:
     // Escape, or a press outside the box.
     void inputAttemptWhenModal() override;
 
+    // Hands a key that reached the parent to the box open in it, which takes it as it would with
+    // the keyboard focus (Escape closes it). A host that keeps the window system's focus (Ardour)
+    // takes it back after the click that opened the box, and JUCE's window then gives its focus
+    // back to the control that held it before, without telling the box: keys reach the window
+    // through that control. True when an open box used the key.
+    static bool passKeyToOpenBox (juce::Component& parent, const juce::KeyPress& key);
+
 private:
     OverlayCallOutBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, juce::Component& parent);
 
