@@ -59,7 +59,11 @@ int swallowJuceConnectionErrors (::Display* display, XErrorEvent* error)
 JuceXErrorHandler::JuceXErrorHandler()
 {
    #if JUCE_LINUX || JUCE_BSD
-    JUCE_ASSERT_MESSAGE_THREAD
+    // Not necessarily on the message thread: JUCE's VST3 wrapper builds the editor when the host
+    // asks for the view, on the host's thread, before the host has handed over the run loop that
+    // makes that thread the message thread; it holds the message manager's lock meanwhile, as it
+    // does when it deletes the editor. That lock is what keeps the count below to one thread.
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     // Opening JUCE's connection here, if no window has yet, also loads the Xlib calls used below.
     if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
         return;

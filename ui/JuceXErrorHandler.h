@@ -16,7 +16,8 @@
 // of its own in place meanwhile, which then stays. Whoever saved ours may put it back later, with
 // no editor open: it then goes on passing errors on as before, and never passes them on to
 // itself, nor round a circle of handlers that lead back to it. Elsewhere than under X11 it does
-// nothing. Message thread only.
+// nothing. Created and destroyed on the message thread, or where JUCE's message manager lock is
+// held.
 class JuceXErrorHandler
 {
 public:
