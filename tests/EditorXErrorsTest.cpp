@@ -11,45 +11,100 @@
 
 #include <X11/Xproto.h>
 
-#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <thread>
 #include <vector>
 
 namespace
 {
-// An X error as a host's handler is told of it. GTK's handler ends the process on an error it
-// did not expect; these keep a record instead.
+// The handlers of the process's other owners, as each is told of an X error. GTK's handler ends
+// the process on an error it did not expect; these keep a record instead.
+enum class Owner
+{
+    host,
+    laterHost,
+    hostTrap,
+    otherPlugin
+};
+
+std::ostream& operator<< (std::ostream& out, Owner owner)
+{
+    const char* names[] = { "host", "laterHost", "hostTrap", "otherPlugin" };
+    return out << names[(int) owner];
+}
+
 struct ReportedError
 {
     Display* display;
     int request;
+    Owner seenBy;
 };
 
 std::mutex reportedMutex;
 std::vector<ReportedError> reported;
 
-int recordHostError (Display* display, XErrorEvent* error)
+void report (Display* display, XErrorEvent* error, Owner owner)
 {
     const std::lock_guard<std::mutex> lock (reportedMutex);
-    reported.push_back ({ display, (int) error->request_code });
+    reported.push_back ({ display, (int) error->request_code, owner });
+}
+
+int recordHostError (Display* display, XErrorEvent* error)
+{
+    report (display, error, Owner::host);
     return 0;
 }
 
 // Another handler of the host's, put in place while an editor is open.
 int recordLaterHostError (Display* display, XErrorEvent* error)
 {
-    return recordHostError (display, error);
+    report (display, error, Owner::laterHost);
+    return 0;
+}
+
+// A host's error trap (GTK 2's, around a request that may fail): installed over whatever it
+// finds, it keeps the errors for the code that set it and puts back what it found when it ends.
+XErrorHandler beneathTheTrap = nullptr;
+
+int recordTrappedError (Display* display, XErrorEvent* error)
+{
+    report (display, error, Owner::hostTrap);
+    return 0;
+}
+
+// Another plug-in that, like Vyx, installs its handler over what it finds when its window opens,
+// passes every error on to that and puts it back when its window closes.
+XErrorHandler beneathTheOtherPlugin = nullptr;
+thread_local int otherPluginDepth = 0;
+
+int otherPluginHandler (Display* display, XErrorEvent* error)
+{
+    report (display, error, Owner::otherPlugin);
+    // Back here with an error still being passed on: the handlers go round in a circle, which
+    // would never end. Reported twice, it fails the test instead.
+    if (otherPluginDepth > 0)
+        return 0;
+    ++otherPluginDepth;
+    const auto result = beneathTheOtherPlugin (display, error);
+    --otherPluginDepth;
+    return result;
 }
 
 using vyxtest::juceDisplay;
 
-int queryTreeErrorsReportedOn (Display* display)
+std::vector<Owner> queryTreeErrorsSeenOn (Display* display)
 {
     const std::lock_guard<std::mutex> lock (reportedMutex);
-    return (int) std::count_if (reported.begin(), reported.end(), [display] (const ReportedError& error) {
-        return error.display == display && error.request == X_QueryTree;
-    });
+    std::vector<Owner> seen;
+    for (const auto& error : reported)
+        if (error.display == display && error.request == X_QueryTree)
+            seen.push_back (error.seenBy);
+    return seen;
 }
 
 // A window of the host's that the host has destroyed.
@@ -60,15 +115,28 @@ Window goneWindow (vyxtest::XServer& server)
     return window;
 }
 
-// The parents of a window that no longer exists, asked for on a connection of the host's. The
-// error is in by the time this returns.
+// The parents of a window that no longer exists, asked for on a connection of the host's, on a
+// thread of the host's own. The error is in by the time this returns. Handlers that pass it on
+// to each other for ever would leave that thread spinning with Xlib's lock held: the test then
+// fails and the process ends, as nothing could take the lock back.
 void queryParentsOnHostConnection (vyxtest::XServer& server, Window gone)
 {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (server.connection(), gone, &root, &parent, &children, &count) != 0 && children != nullptr)
-        XFree (children);
-    server.sync();
+    const auto answered = std::make_shared<std::atomic<bool>> (false);
+    std::thread hostThread ([&server, gone, answered] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (server.connection(), gone, &root, &parent, &children, &count) != 0 && children != nullptr)
+            XFree (children);
+        server.sync();
+        answered->store (true);
+    });
+    if (! vyxtest::runMessageLoopUntil ([&answered] { return answered->load(); }))
+    {
+        ADD_FAILURE() << "an X error on the host's connection is passed from handler to handler for ever";
+        std::fflush (nullptr);
+        std::_Exit (1);
+    }
+    hostThread.join();
 }
 
 XErrorHandler installedHandler()
@@ -125,6 +193,22 @@ protected:
     XErrorHandler beforeTheHost = nullptr;
 };
 
+// What happens to the process's handler, in order.
+enum class Step
+{
+    editorOpens,
+    oldestEditorCloses,
+    hostReplacesTheHandler,
+    // A host that keeps the handler it finds and puts it back later, without one of its own
+    // between.
+    hostSavesTheHandler,
+    hostPutsBackWhatItSaved,
+    hostTrapBegins,
+    hostTrapEnds,
+    otherPluginOpens,
+    otherPluginCloses
+};
+
 enum class Installed
 {
     vyxHandler,
@@ -135,18 +219,43 @@ enum class Installed
 struct HandlerCase
 {
     const char* name;
-    int editorsOpened;
-    bool hostReplacesTheHandler;
-    int editorsClosed;
-    bool juceErrorsReachTheHost;
+    std::vector<Step> steps;
+    // Who is told of a failing request, in order: on JUCE's connection, on the host's own.
+    std::vector<Owner> juceErrorSeenBy;
+    std::vector<Owner> hostErrorSeenBy;
     Installed installed;
 };
 
+using S = Step;
+using O = Owner;
+
 const HandlerCase handlerCases[] = {
-    { "OneEditorOpen", 1, false, 0, false, Installed::vyxHandler },
-    { "OneOfTwoEditorsClosed", 2, false, 1, false, Installed::vyxHandler },
-    { "BothEditorsClosed", 2, false, 2, true, Installed::hostHandler },
-    { "HostReplacedTheHandlerThenTheEditorClosed", 1, true, 1, true, Installed::laterHostHandler },
+    { "OneEditorOpen", { S::editorOpens }, {}, { O::host }, Installed::vyxHandler },
+    { "OneOfTwoEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses }, {}, { O::host },
+      Installed::vyxHandler },
+    { "BothEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses, S::oldestEditorCloses },
+      { O::host }, { O::host }, Installed::hostHandler },
+    { "HostReplacedTheHandlerThenTheEditorClosed", { S::editorOpens, S::hostReplacesTheHandler, S::oldestEditorCloses },
+      { O::laterHost }, { O::laterHost }, Installed::laterHostHandler },
+    // Ours is found in place when the first editor opens: it must not become the one it passes on to.
+    { "HostPutBackOursAfterTheLastCloseThenAnEditorOpened",
+      { S::editorOpens, S::hostSavesTheHandler, S::oldestEditorCloses, S::hostPutsBackWhatItSaved, S::editorOpens },
+      {}, { O::host }, Installed::vyxHandler },
+    { "HostTrapSpannedTheLastCloseThenAnEditorOpened",
+      { S::editorOpens, S::hostTrapBegins, S::oldestEditorCloses, S::hostTrapEnds, S::editorOpens },
+      {}, { O::host }, Installed::vyxHandler },
+    { "HostTrapSpannedTheLastCloseThenAnEditorOpenedAndClosed",
+      { S::editorOpens, S::hostTrapBegins, S::oldestEditorCloses, S::hostTrapEnds, S::editorOpens, S::oldestEditorCloses },
+      { O::host }, { O::host }, Installed::hostHandler },
+    // Two owners closing out of order: the other plug-in puts ours back after our last editor closed.
+    { "OtherPluginClosedAfterOurLastEditorThenAnEditorOpened",
+      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::otherPluginCloses, S::editorOpens },
+      {}, { O::host }, Installed::vyxHandler },
+    // It puts ours back over its own, which passes errors on to ours: a circle, which ends after
+    // one round without the host's handler, which neither owner remembers any more.
+    { "OtherPluginClosedAfterOurEditorReopened",
+      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::editorOpens, S::otherPluginCloses },
+      {}, { O::otherPlugin }, Installed::vyxHandler },
 };
 
 void PrintTo (const HandlerCase& c, std::ostream* out)
@@ -157,25 +266,45 @@ void PrintTo (const HandlerCase& c, std::ostream* out)
 class ErrorHandlerOfTheProcess : public EditorXErrors,
                             public ::testing::WithParamInterface<HandlerCase>
 {
+protected:
+    void take (Step step)
+    {
+        switch (step)
+        {
+            case Step::editorOpens: open (1); break;
+            case Step::oldestEditorCloses: close (1); break;
+            case Step::hostReplacesTheHandler: XSetErrorHandler (recordLaterHostError); break;
+            case Step::hostSavesTheHandler: savedByTheHost = installedHandler(); break;
+            case Step::hostPutsBackWhatItSaved: XSetErrorHandler (savedByTheHost); break;
+            case Step::hostTrapBegins: beneathTheTrap = XSetErrorHandler (recordTrappedError); break;
+            case Step::hostTrapEnds: XSetErrorHandler (beneathTheTrap); break;
+            case Step::otherPluginOpens: beneathTheOtherPlugin = XSetErrorHandler (otherPluginHandler); break;
+            case Step::otherPluginCloses: XSetErrorHandler (beneathTheOtherPlugin); break;
+        }
+    }
+
+    XErrorHandler savedByTheHost = nullptr;
 };
 
 TEST_P (ErrorHandlerOfTheProcess, KeepsJucesConnectionErrorsFromTheHostWhileAnEditorIsOpen)
 {
     const auto& c = GetParam();
-    open (c.editorsOpened);
-    if (c.hostReplacesTheHandler)
-        XSetErrorHandler (recordLaterHostError);
-    close (c.editorsClosed);
+    for (const auto step : c.steps)
+    {
+        take (step);
+        if (HasFatalFailure())
+            return;
+    }
     // What JUCE's connection still had to report from the editors' own requests is in first.
     vyxtest::roundTripOnJuceConnection();
 
     // As JUCE's focus check asks when the host has just destroyed the window that held the focus.
     ASSERT_FALSE (vyxtest::queryParentsOnJuceConnection (goneWindow (server)));
-    EXPECT_EQ (queryTreeErrorsReportedOn (juceDisplay()), c.juceErrorsReachTheHost ? 1 : 0);
+    EXPECT_EQ (queryTreeErrorsSeenOn (juceDisplay()), c.juceErrorSeenBy);
 
     // The host's own connection: its errors are the host's, whatever is open.
     queryParentsOnHostConnection (server, goneWindow (server));
-    EXPECT_EQ (queryTreeErrorsReportedOn (server.connection()), 1);
+    EXPECT_EQ (queryTreeErrorsSeenOn (server.connection()), c.hostErrorSeenBy);
 
     const auto handler = installedHandler();
     switch (c.installed)
@@ -183,6 +312,8 @@ TEST_P (ErrorHandlerOfTheProcess, KeepsJucesConnectionErrorsFromTheHostWhileAnEd
         case Installed::vyxHandler:
             EXPECT_NE (handler, recordHostError);
             EXPECT_NE (handler, recordLaterHostError);
+            EXPECT_NE (handler, recordTrappedError);
+            EXPECT_NE (handler, otherPluginHandler);
             break;
         case Installed::hostHandler:
             EXPECT_EQ (handler, recordHostError);
@@ -243,6 +374,6 @@ TEST_F (EditorXErrors, TheHostsFocusWindowVanishingDuringAFocusOutIsNoErrorOfThe
     ASSERT_TRUE (vyxtest::runMessageLoopUntil (queriedTheGoneWindow)) << "JUCE never asked for the focus window's parents";
     for (const auto& query : parentQueries.queries())
         ASSERT_FALSE (query.window == hostWindow && query.found) << "the server still knew the focus window: no error to keep";
-    EXPECT_EQ (queryTreeErrorsReportedOn (juceDisplay()), 0);
+    EXPECT_TRUE (queryTreeErrorsSeenOn (juceDisplay()).empty());
 }
 } // namespace

@@ -13,8 +13,11 @@
 //
 // Xlib has one handler for the whole process and every editor of the process shares it: the
 // first one installs it, the last one puts back what it found, unless the host has put a handler
-// of its own in place meanwhile, which then stays. Elsewhere than under X11 it does nothing.
-// Message thread only.
+// of its own in place meanwhile, which then stays. Whoever saved ours may put it back later, with
+// no editor open: it then goes on passing errors on as before, and never passes them on to
+// itself, nor round a circle of handlers that lead back to it. Elsewhere than under X11 it does
+// nothing. Created and destroyed on the message thread, or where JUCE's message manager lock is
+// held.
 class JuceXErrorHandler
 {
 public:
