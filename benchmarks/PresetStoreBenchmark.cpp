@@ -41,12 +41,12 @@ void overwriteUserPreset (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     CindervaleVYXAudioProcessor processor;
     auto& store = *processor.presetStore;
-    juce::String savedName;
-    juce::File savedFile;
+    const auto target = store.userPresetTarget ("Bench");
+    PresetFile saved;
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (store.saveUserPreset ("Bench", savedName, savedFile).code);
-    savedFile.deleteFile();
+        benchmark::DoNotOptimize (store.savePresetOver (target, saved).code);
+    saved.file().deleteFile();
 }
 BENCHMARK (overwriteUserPreset)->Unit (benchmark::kMicrosecond);
 } // namespace

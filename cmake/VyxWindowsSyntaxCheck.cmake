@@ -1,6 +1,12 @@
-# Every product source compiled for 64-bit Windows by MinGW-w64, syntax only, against JUCE's
-# headers: a fault that only the Windows branches hold (a narrow path, a missing include, a
-# call that does not exist there) fails the build here instead of on the first Windows machine.
+# Every product source compiled for 64-bit Windows by MinGW-w64 with -fsyntax-only, against
+# JUCE's headers configured for Windows and MinGW-w64's Windows headers. It checks that the
+# Windows branches (#if JUCE_WINDOWS and the code JUCE's headers select there) parse and
+# type-check: a missing include, a call or overload that does not exist there, a wrong type.
+#
+# It cannot catch what compiles but is wrong: a narrow path (std::filesystem::path built from a
+# std::string compiles, and on Windows reads the bytes in the ANSI code page), or any other
+# behaviour at run time. Nor what only MSVC rejects (its own standard library and extensions),
+# nor link errors (nothing is linked, and JUCE's module sources are not compiled).
 #
 # VYX_WINDOWS_SYNTAX_CHECK: AUTO (default) checks when the compiler is installed, ON requires it
 # (scripts/test.sh), OFF skips it.
@@ -15,7 +21,7 @@ function(vyx_add_windows_syntax_check target)
     find_program(VYX_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
     if(NOT VYX_MINGW_CXX)
         if(VYX_WINDOWS_SYNTAX_CHECK STREQUAL "ON")
-            message(FATAL_ERROR "The Windows syntax check needs x86_64-w64-mingw32-g++ (scripts/install-deps.sh --tests)")
+            message(FATAL_ERROR "The Windows syntax check needs x86_64-w64-mingw32-g++-posix (package g++-mingw-w64-x86-64-posix: scripts/install-deps.sh --tests)")
         endif()
         message(STATUS "Vyx: Windows syntax check skipped (no MinGW-w64 compiler)")
         return()

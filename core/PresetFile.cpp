@@ -8,28 +8,6 @@ constexpr juce::juce_wchar firstCarrier = 0xEF80; // stands for the byte 0x80
 
 constexpr const char* presetExtension = ".mor";
 
-// True when the relative path stays below its folder: no empty, "." or ".." part, no leading "/".
-bool staysInside (const std::string& relative)
-{
-    if (relative.empty() || relative.front() == '/')
-        return false;
-
-    size_t start = 0;
-    while (start <= relative.size())
-    {
-        const auto end = std::min (relative.find ('/', start), relative.size());
-        const auto part = relative.substr (start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-#if JUCE_WINDOWS
-        if (part.find ('\\') != std::string::npos || part.find (':') != std::string::npos)
-            return false;
-#endif
-        start = end + 1;
-    }
-    return true;
-}
-
 // The length of the well-formed UTF-8 sequence at p (shortest form, no surrogates, at most
 // U+10FFFF), or 0 when the bytes there are not one; its code point goes to codePoint.
 size_t utf8SequenceAt (const unsigned char* p, size_t available, juce::juce_wchar& codePoint)
@@ -80,6 +58,28 @@ bool isValidUtf8 (const std::string& bytes)
 } // namespace
 
 //==============================================================================
+bool PresetFile::staysInside (const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+
+    size_t start = 0;
+    while (start <= relative.size())
+    {
+        const auto end = std::min (relative.find ('/', start), relative.size());
+        const auto part = relative.substr (start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+#if JUCE_WINDOWS
+        if (part.find ('\\') != std::string::npos || part.find (':') != std::string::npos
+            || isWindowsDeviceName (juce::String::fromUTF8 (part.data(), (int) part.size())))
+            return false;
+#endif
+        start = end + 1;
+    }
+    return true;
+}
+
 PresetFile::PresetFile (const juce::File& folder, const std::string& relativeBytes)
 {
     if (folder == juce::File() || ! staysInside (relativeBytes))
@@ -139,6 +139,14 @@ bool PresetFile::read (juce::MemoryBlock& data, juce::int64 maxBytes) const
 PlatformFiles::Removal PresetFile::removeEntry() const
 {
     return isEmpty() ? PlatformFiles::Removal::failed : PlatformFiles::removeEntryAt (pathBytes());
+}
+
+bool isWindowsDeviceName (const juce::String& fileName)
+{
+    const auto stem = fileName.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 //==============================================================================

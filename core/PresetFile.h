@@ -23,6 +23,11 @@ public:
     // the file system holds it (UTF-8 on Windows). Empty when it could step out of folder.
     PresetFile (const juce::File& folder, const std::string& relativeBytes);
 
+    // True when a relative path (bytes, "/" separators) can be one below its folder: no empty,
+    // "." or ".." part and no leading "/"; on Windows also no part that the system reads as
+    // something else (a drive, a stream, a device).
+    static bool staysInside (const std::string& relativeBytes);
+
     // A file that JUCE can name, taken as its folder and its name.
     static PresetFile of (const juce::File& file);
 
@@ -55,6 +60,10 @@ private:
     juce::File base;
     std::string relative;
 };
+
+// True for a file name that Windows takes for a device (CON, PRN, AUX, NUL, COM1..9, LPT1..9),
+// whatever extension follows and with spaces before it: "con.mor" and "Lpt3 .x" open the device.
+bool isWindowsDeviceName (const juce::String& fileName);
 
 //==============================================================================
 // Preset names and file-name bytes. A byte that starts no valid UTF-8 sequence is carried in

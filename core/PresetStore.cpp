@@ -56,19 +56,8 @@ bool escapesFolders (const juce::String& text)
     return text.contains ("..") || text.containsChar (':');
 }
 
-// The child at a relative path, built literally: getChildFile reads a leading '~' as a home
-// folder, and "~draft" is as good a preset name as any. Empty when the path would leave the folder.
-juce::File childInside (const juce::File& folder, const juce::String& relativePath)
-{
-    if (folder == juce::File() || relativePath.isEmpty() || escapesFolders (relativePath))
-        return {};
-
-    const juce::File child (folder.getFullPathName() + juce::File::getSeparatorString() + relativePath);
-    return child.isAChildOf (folder) ? child : juce::File();
-}
-
-// A preset name as both resolvers read it: trimmed, '/' separators, without the extension and
-// leading slashes; empty when unusable. Loading and deleting must agree on the file a name means.
+// A preset name as the resolver reads it: trimmed, '/' separators, without the extension and
+// leading slashes; empty when unusable.
 juce::String presetRelativePath (const juce::String& name)
 {
     auto text = name.trim().replaceCharacter ('\\', '/');
@@ -194,10 +183,11 @@ constexpr juce::int64 maxImportRecordBytes = 1024 * 1024;
 // Two instances of one process may update the record at once; each update reads it anew.
 juce::CriticalSection importRecordLock;
 
+// The record names imported files as they are, ':' and ".." within a name included.
 bool isImportRecordLine (const juce::String& line)
 {
-    return line.startsWith ("User/") && line.endsWithIgnoreCase (presetExtension) && ! escapesFolders (line)
-           && normaliseRelativePresetPath (line) == line;
+    return line.startsWith ("User/") && line.endsWithIgnoreCase (presetExtension)
+           && PresetFile::staysInside (presetNameToBytes (line));
 }
 
 // Adds the relative paths ("User/Old.mor") to the record; true when they are all in it afterwards.
@@ -392,17 +382,18 @@ void PresetStore::importLegacyUserPresets (const juce::File& legacyUserFolder, c
     juce::StringArray handled;
     for (const auto& source : sources)
     {
-        const auto relativePath = presetNameFromBytes (source.relativeBytes());
-        if (relativePath.isEmpty() || escapesFolders (relativePath))
+        // Every name the earlier folder holds is one below the User folder too ("Mix: Drums",
+        // "Bass..Dirty"): the copy keeps it. Only a path that could leave the folder is none.
+        const PresetFile destination (userFolder, source.relativeBytes());
+        if (destination.isEmpty())
             continue;
 
-        const auto recordPath = "User/" + relativePath;
+        const auto recordPath = "User/" + presetNameFromBytes (source.relativeBytes());
         if (importRecordHolds (record, withoutPresetExtension (recordPath)))
             continue;
 
         // A preset of the user's own under that name stays, and counts as the imported one.
-        const PresetFile destination (userFolder, source.relativeBytes());
-        if (! destination.isEmpty() && (destination.isRegularFile() || copyPresetFile (source, destination)))
+        if (destination.isRegularFile() || copyPresetFile (source, destination))
             handled.add (recordPath);
     }
 
@@ -571,7 +562,13 @@ PresetFile PresetStore::locatePreset (const juce::String& name) const
 
     const auto text = presetRelativePath (name);
     if (text.isEmpty())
-        return {};
+    {
+        // ':' and ".." are refused in names, yet files below the root may hold them within a
+        // name ("User/Mix: Drums", imported from the earlier version): such a name still means
+        // exactly its own file, when that file is there.
+        const PresetFile exact (rootFolder, presetNameToBytes (name) + presetExtension);
+        return exact.isRegularFile() ? exact : PresetFile();
+    }
 
     const auto relative = presetNameToBytes (text) + presetExtension;
     const auto existingIn = [&relative] (const juce::File& folder)
@@ -613,26 +610,9 @@ PresetFile PresetStore::locatePreset (const juce::String& name) const
     return inRoot;
 }
 
-juce::File PresetStore::resolvePresetPath (const juce::String& name) const
-{
-    if (rootFolder == juce::File())
-        return {};
-
-    const auto text = presetRelativePath (name);
-    if (! text.startsWithIgnoreCase ("Factory/") && ! text.startsWithIgnoreCase ("User/"))
-        return {};
-
-    return childInside (rootFolder, text + presetExtension);
-}
-
 bool PresetStore::loadPresetFile (const juce::File& file)
 {
-    return loadPresetFile (file, {});
-}
-
-bool PresetStore::loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId)
-{
-    return loadPreset (PresetFile::of (file), untouchedParameterId);
+    return loadPreset (PresetFile::of (file), {});
 }
 
 bool PresetStore::loadPreset (const PresetFile& file, const juce::String& untouchedParameterId)
@@ -716,10 +696,8 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        // The characters that carry a file name's bytes cannot be typed into a name: the file
-        // written would then be listed under another name.
         if ((juce::uint32) c < 32 || forbidden.containsChar (c) || juce::CharacterFunctions::isWhitespace (c)
-            || carriesFileNameByte (c))
+            || ! nameCanHold (c))
         {
             if (! inSpace)
                 cleaned += ' ';
@@ -746,19 +724,18 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
     if (isDotName (text))
         return {};
 
-    // Device names that Windows refuses as file names, with or without an extension.
-    const auto stem = text.toUpperCase().upToFirstOccurrenceOf (".", false, false);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return {};
-    if (stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem[3] >= '1' && stem[3] <= '9')
+    // Windows would open the device instead of a file.
+    if (isWindowsDeviceName (text))
         return {};
 
     return text;
 }
 
-juce::File PresetStore::userPresetFile (const juce::String& name) const
+bool PresetStore::nameCanHold (juce::juce_wchar c)
 {
-    return userPresetTarget (name).file();
+    // A name holding a character that carries a file name's bytes would save a file that is
+    // then listed under another name.
+    return ! carriesFileNameByte (c);
 }
 
 PresetFile PresetStore::userPresetTarget (const juce::String& name) const
@@ -773,28 +750,6 @@ PresetFile PresetStore::userPresetTarget (const juce::String& name) const
 bool PresetStore::nameFitsFileSystem (const juce::String& cleanedName)
 {
     return PlatformFiles::fileNameFits (cleanedName.toStdString() + presetExtension);
-}
-
-PresetResult PresetStore::saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile)
-{
-    savedPresetName = {};
-    savedFile = juce::File();
-
-    const auto cleaned = sanitisePresetName (name);
-    if (cleaned.isEmpty())
-        return { 1, "Preset name cannot be empty." };
-
-    const auto relativeName = "User/" + cleaned;
-    if (resolvePresetPath (relativeName) == juce::File())
-        return { 1, "Invalid user preset path." };
-
-    PresetFile saved;
-    if (auto written = savePresetOver (userPresetTarget (cleaned), saved); written.code != 0)
-        return written;
-
-    savedPresetName = relativeName;
-    savedFile = saved.file();
-    return {};
 }
 
 PresetResult PresetStore::savePresetOver (const PresetFile& target, PresetFile& savedFile)
@@ -814,11 +769,6 @@ PresetResult PresetStore::savePresetOver (const PresetFile& target, PresetFile& 
 
     savedFile = target;
     return {};
-}
-
-PresetResult PresetStore::writePresetFile (const juce::File& linkOrFile)
-{
-    return writePresetTo (PresetFile::of (linkOrFile));
 }
 
 PresetResult PresetStore::writePresetTo (const PresetFile& target)
@@ -867,28 +817,6 @@ PresetResult PresetStore::writePresetTo (const PresetFile& target)
         return { 6, "Preset file missing after commit." };
 
     return {};
-}
-
-PresetResult PresetStore::preparePresetTarget (const juce::File& file)
-{
-    if (! ensureFolder (file.getParentDirectory()))
-        return { 2, "Failed to create preset parent directory." };
-
-    if (! hasWriteAccessFor (file))
-        return { 3, "Write access denied for preset target." };
-
-    return {};
-}
-
-bool PresetStore::deleteUserPreset (const juce::String& name) const
-{
-    if (! name.startsWithIgnoreCase ("User/") || resolvePresetPath (name) == juce::File())
-        return false;
-
-    const auto text = presetRelativePath (name);
-    if (! text.startsWithIgnoreCase ("User/"))
-        return false;
-    return deletePreset (PresetFile (rootFolder, presetNameToBytes (text) + presetExtension)) == PresetDeletion::deleted;
 }
 
 PresetDeletion PresetStore::deletePreset (const PresetFile& file) const

@@ -81,14 +81,10 @@ public:
     // session, a name typed in), to the exact file, names carrying bytes included.
     PresetFile locatePreset (const juce::String& name) const;
 
-    // Strict resolver for writing and deleting: only below "Factory/" or "User/" in the root.
-    juce::File resolvePresetPath (const juce::String& name) const;
-
     // Reads, validates and applies a preset file; false leaves every parameter as it was.
     bool loadPresetFile (const juce::File& file);
     // The same, leaving one parameter as it is: the editor's loads keep bypass where the user
     // has it, without telling the host of a change that never happens.
-    bool loadPresetFile (const juce::File& file, const juce::String& untouchedParameterId);
     bool loadPreset (const PresetFile& file, const juce::String& untouchedParameterId);
 
     // Sets the parameters of a normalised tree through the host-notifying path, without gestures.
@@ -99,29 +95,22 @@ public:
     static juce::String sanitisePresetName (const juce::String& name);
     static constexpr int maxNameLength = 64;
 
+    // False for a character that no typed name may hold: the name field refuses it however it
+    // arrives, and cleaning turns it into a space.
+    static bool nameCanHold (juce::juce_wchar c);
+
     // The file "User/" + the cleaned name, inside the User folder; empty when unusable.
-    juce::File userPresetFile (const juce::String& name) const;
     PresetFile userPresetTarget (const juce::String& name) const;
 
     // True when the cleaned name, as a file name, is short enough for the file system.
     static bool nameFitsFileSystem (const juce::String& cleanedName);
-
-    // Saves the current parameters as "User/" + the cleaned name, replacing an existing file.
-    // Both out-parameters are emptied first and filled only on success.
-    PresetResult saveUserPreset (const juce::String& name, juce::String& savedPresetName, juce::File& savedFile);
 
     // Saves the current parameters over exactly this file of the presets root (a listed
     // preset's own file, whatever bytes its name holds); savedFile is set only on success.
     PresetResult savePresetOver (const PresetFile& target, PresetFile& savedFile);
 
     // A per-file link keeps pointing at the preset: the file behind it is replaced.
-    PresetResult writePresetFile (const juce::File& file);
     PresetResult writePresetTo (const PresetFile& target);
-    static PresetResult preparePresetTarget (const juce::File& file);
-
-    // Only files inside the "User" folder can be deleted; a link goes, not its target. A preset
-    // that an earlier version's folder also holds is recorded first, so it stays deleted.
-    bool deleteUserPreset (const juce::String& name) const;
 
     // Removes exactly this listed file of the presets root (a link: the link). Factory presets
     // and the earlier versions' files are refused.

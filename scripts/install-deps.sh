@@ -11,10 +11,11 @@ packages=(build-essential cmake ninja-build pkg-config ccache patch juce-modules
           libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libutf8proc-dev libfontconfig-dev)
 for option in "$@"; do
     case "$option" in
-        # mingw-w64: the Windows compile check of every product source (scripts/test.sh).
+        # g++-mingw-w64-x86-64-posix: the Windows syntax check of every product source (scripts/test.sh),
+        # with the 64-bit Windows headers it depends on; no other MinGW-w64 compiler is used.
         # The fonts give the tests a face for Greek, Hebrew, Arabic, Korean, Chinese and Japanese names,
         # and DejaVu one for emoji.
-        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev mingw-w64
+        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev g++-mingw-w64-x86-64-posix
                             fonts-noto-core fonts-noto-cjk fonts-dejavu-core) ;;
         # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
         --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;

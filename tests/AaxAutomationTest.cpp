@@ -214,13 +214,19 @@ TEST_F (AaxEditorFixture, ShieldTakesOnlyTheGestureOverATarget)
     keys.hold ({ Key::control, Key::leftWindows, Key::shift, Key::leftButton });
     EXPECT_FALSE (shield.hitTest (50, 30)) << "Shift lets the click through";
 
+    // While a modal component is showing, the gesture's press reaches neither the shield nor
+    // the knob below it.
     keys.hold ({ Key::control, Key::leftWindows, Key::leftButton });
+    const auto knobValue = knob.getValue();
     juce::Component modal;
     modal.enterModalState (false);
-    EXPECT_FALSE (shield.hitTest (50, 30)) << "a modal component is showing";
+    pressMouse (knob.getBounds().getCentre().toFloat(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (editor->getControlParameterIndex (shield), -1) << "a modal component is showing";
+    EXPECT_EQ (knob.getValue(), knobValue);
     modal.exitModalState (0);
     vyxtest::runMessageLoopUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-    EXPECT_TRUE (shield.hitTest (50, 30));
+    pressMouse (knob.getBounds().getCentre().toFloat(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (editor->getControlParameterIndex (shield), indexOf (*processor, "inputGain"));
 }
 
 TEST_F (AaxEditorFixture, GestureClickReachesTheWrapperAndNotTheKnob)

@@ -154,10 +154,9 @@ TEST_F (PresetFileOwner, ANameTheFileSystemCannotTakeIsRefusedUpFrontAndEveryOth
         const auto name = juce::String::repeatedString (emoji, c.count);
         SCOPED_TRACE (c.count);
         EXPECT_EQ (PresetStore::nameFitsFileSystem (name), c.code == 0);
-        juce::String savedName;
-        juce::File savedFile;
-        EXPECT_EQ (store.saveUserPreset (name, savedName, savedFile).code, c.code);
-        EXPECT_EQ (savedFile.existsAsFile(), c.code == 0);
+        PresetFile saved;
+        EXPECT_EQ (store.savePresetOver (store.userPresetTarget (name), saved).code, c.code);
+        EXPECT_EQ (saved.isRegularFile(), c.code == 0);
     }
     EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 3); // Drums and the two saved
 }

@@ -33,6 +33,13 @@ protected:
         return *processor.valueTreeState.getParameter (id);
     }
 
+    // Saves as the editor's save of a new name does: over the file of the cleaned name in the
+    // User folder.
+    PresetResult saveTyped (const juce::String& typed, PresetFile& saved)
+    {
+        return store.savePresetOver (store.userPresetTarget (typed), saved);
+    }
+
     float plainValue (const juce::String& id) { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
 
     void setPlainValue (const juce::String& id, float value)
@@ -113,17 +120,7 @@ TEST_F (PresetFiles, LenientResolverLooksInUserRootThenFoldersOfEarlierVersions)
     EXPECT_EQ (store.resolvePresetFile ("User/Old"), legacy.getChildFile ("User/Old.mor"));
 }
 
-TEST_F (PresetFiles, StrictResolverKeepsToFactoryAndUser)
-{
-    EXPECT_EQ (store.resolvePresetPath ("User/Mine"), userFolder.getChildFile ("Mine.mor"));
-    EXPECT_EQ (store.resolvePresetPath (" /User\\Drums\\Kick.mor"), userFolder.getChildFile ("Drums/Kick.mor"));
-    EXPECT_EQ (store.resolvePresetPath ("Factory/Default.MOR "), root.getChildFile ("Factory/Default.mor"));
-
-    for (const auto* name : { "Other/x", "x", "Mine.mor" })
-        EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
-}
-
-TEST_F (PresetFiles, BothResolversRefuseNamesThatLeaveTheirFolders)
+TEST_F (PresetFiles, NamesThatLeaveTheirFoldersAreRefused)
 {
     // JUCE reads a path beginning with '~' as a home folder: "~x.mor" of an unknown user stays
     // relative and would name a file in the working folder.
@@ -133,17 +130,12 @@ TEST_F (PresetFiles, BothResolversRefuseNamesThatLeaveTheirFolders)
     workingFolder.setAsCurrentWorkingDirectory();
 
     for (const auto* name : { "Factory/../x", "C:/x", "", "   ", "User/../../x" })
-    {
         EXPECT_EQ (store.resolvePresetFile (name), juce::File()) << name;
-        EXPECT_EQ (store.resolvePresetPath (name), juce::File()) << name;
-    }
 
     // A leading '~' is part of the name, read inside the folder like any other character.
     EXPECT_EQ (store.resolvePresetFile ("~x"), literalChild (root, "~x.mor"));
     EXPECT_EQ (store.resolvePresetFile ("~root/x"), literalChild (root, "~root/x.mor"));
-    EXPECT_EQ (store.resolvePresetPath ("~x/y"), juce::File());
-    EXPECT_EQ (store.resolvePresetPath ("User/~x"), literalChild (userFolder, "~x.mor"));
-    EXPECT_EQ (store.userPresetFile ("~x"), literalChild (userFolder, "~x.mor"));
+    EXPECT_EQ (store.userPresetTarget ("~x").file(), literalChild (userFolder, "~x.mor"));
 
     previousWorkingFolder.setAsCurrentWorkingDirectory();
 }
@@ -215,14 +207,13 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         }
 
         // The editor asks before a save replaces an existing file: it must see the same file.
-        EXPECT_EQ (store.userPresetFile (c.typed), fileOf (c.saves));
+        EXPECT_EQ (store.userPresetTarget (c.typed).file(), fileOf (c.saves));
         setPlainValue ("tubeMix", 77.0f);
-        juce::String savedName;
-        juce::File savedFile;
-        ASSERT_EQ (store.saveUserPreset (c.typed, savedName, savedFile).code, 0);
+        PresetFile saved;
+        ASSERT_EQ (saveTyped (c.typed, saved).code, 0);
+        const auto savedFile = saved.file();
         EXPECT_EQ (savedFile, fileOf (c.saves));
-        EXPECT_EQ (store.resolvePresetFile (savedName), savedFile);
-        EXPECT_EQ (store.resolvePresetPath (savedName), savedFile);
+        EXPECT_EQ (store.resolvePresetFile ("User/" + saved.presetName()), savedFile);
         auto expected = before;
         expected[c.saves] = bytesOf (savedFile).toString();
         EXPECT_TRUE (contents() == expected) << "a save wrote another file than " << c.saves;
@@ -235,7 +226,7 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         if (c.listedAs != nullptr)
         {
             writeAll();
-            ASSERT_TRUE (store.deleteUserPreset (c.listedAs));
+            ASSERT_EQ (store.deletePreset (presetFileFor (scanPresetEntries (root, {}), store, c.listedAs)), PresetDeletion::deleted);
             expected = before;
             expected.erase (c.file);
             EXPECT_TRUE (contents() == expected) << "a delete removed another file than " << c.file;
@@ -349,6 +340,7 @@ TEST (PresetNames, SanitiseCleansOrRefusesTypedNames)
         { "Take 1...", "Take 1" },              { "...", "" },
         { "con", "" },                          { "Lpt3.x", "" },
         { "NUL.txt", "" },                      { "COM0", "COM0" },
+        { "con .x", "" },                       { "Lpt3 .mor.x", "" },
         { "COM10", "COM10" },                   { "aux2", "aux2" },
         { "x.MOR", "x" },                       { " .mor", "" },
         { "a<b>c|d?e*f\"g\\h", "a b c d e f g h" }, { "\tTab\x01Name\n", "Tab Name" },
@@ -366,13 +358,13 @@ TEST_F (PresetFiles, SavingWritesThePresetFormatAndReplacesAnEarlierSave)
     setNonDefaultValues();
     processor.valueTreeState.state.setProperty ("isStateA", true, nullptr);
 
-    juce::String savedName ("stale");
-    juce::File savedFile (root);
-    const auto result = store.saveUserPreset ("  My  Preset.mor ", savedName, savedFile);
+    PresetFile saved;
+    const auto result = saveTyped ("  My  Preset.mor ", saved);
 
     EXPECT_EQ (result.code, 0);
     EXPECT_EQ (result.message, "");
-    EXPECT_EQ (savedName, "User/My Preset");
+    EXPECT_EQ (saved, PresetFile (userFolder, "My Preset.mor"));
+    const auto savedFile = saved.file();
     EXPECT_EQ (savedFile, userFolder.getChildFile ("My Preset.mor"));
 
     juce::StringPairArray values;
@@ -386,16 +378,16 @@ TEST_F (PresetFiles, SavingWritesThePresetFormatAndReplacesAnEarlierSave)
     EXPECT_EQ (bytesOf (savedFile), bytesOf (presetFileText (values, parameterTreeOrder())));
 
     setPlainValue ("inputGain", -6.0f);
-    ASSERT_EQ (store.saveUserPreset ("My Preset", savedName, savedFile).code, 0);
+    ASSERT_EQ (saveTyped ("My Preset", saved).code, 0);
     values.set ("inputGain", "-6.0");
     EXPECT_EQ (bytesOf (savedFile), bytesOf (presetFileText (values, parameterTreeOrder())));
     EXPECT_EQ (listTree (userFolder), juce::StringArray { "My Preset.mor" }); // no temporary file left
 
     // What was saved loads back to the same parameters.
-    const auto saved = allValues();
+    const auto savedValues = allValues();
     ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("Factory/Default")));
-    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (savedName)));
-    EXPECT_EQ (allValues(), saved);
+    ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile ("User/" + saved.presetName())));
+    EXPECT_EQ (allValues(), savedValues);
 }
 
 TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
@@ -410,7 +402,7 @@ TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
         const char* message;
     };
     const Case cases[] = {
-        { "...", [] {}, 1, "Preset name cannot be empty." },
+        { "...", [] {}, 1, "Invalid user preset path." },
         { "Mix..2", [] {}, 1, "Invalid user preset path." },
         { "Taken", [&] { blockWithFolder (userFolder.getChildFile ("Taken.mor")); }, 6,
           "Failed to replace preset target with temporary file." },
@@ -418,22 +410,19 @@ TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
     for (const auto& c : cases)
     {
         c.arrange();
-        juce::String savedName ("stale");
-        juce::File savedFile (root);
-        const auto result = store.saveUserPreset (c.name, savedName, savedFile);
+        PresetFile saved (root, "stale.mor");
+        const auto result = saveTyped (c.name, saved);
         EXPECT_EQ (result.code, c.code) << c.name;
         EXPECT_EQ (result.message, c.message) << c.name;
-        EXPECT_EQ (savedName, "") << c.name;
-        EXPECT_EQ (savedFile, juce::File()) << c.name;
+        EXPECT_TRUE (saved.isEmpty()) << c.name;
     }
     EXPECT_EQ (bytesOf (userFolder.getChildFile ("Keep.mor")), bytesOf (defaultPresetText()));
     EXPECT_EQ (listTree (userFolder), (juce::StringArray { "Keep.mor", "Taken.mor", "Taken.mor/blocker" }));
 
     // A file where the User folder must go.
     blockWithFile (userFolder);
-    juce::String savedName;
-    juce::File savedFile;
-    const auto result = store.saveUserPreset ("Mine", savedName, savedFile);
+    PresetFile saved;
+    const auto result = saveTyped ("Mine", saved);
     EXPECT_EQ (result.code, 2);
     EXPECT_EQ (result.message, "Failed to create preset parent directory.");
     EXPECT_TRUE (userFolder.existsAsFile());
@@ -491,9 +480,8 @@ TEST_F (PresetFiles, AWriteCutShortReplacesNothingAndSaysSo)
         { "a preset overwritten", userFolder.getChildFile ("Whole.mor"),
           [&] { writeText (userFolder.getChildFile ("Whole.mor"), presetTextWithTubeMix (10)); },
           [&] {
-              juce::String name;
-              juce::File file;
-              return std::to_string (store.saveUserPreset ("Whole", name, file).code);
+              PresetFile saved;
+              return std::to_string (saveTyped ("Whole", saved).code);
           },
           "5" },
         { "a factory preset", root.getChildFile ("Factory/Default.mor"),
@@ -516,7 +504,7 @@ TEST_F (PresetFiles, AWriteCutShortReplacesNothingAndSaysSo)
                   earlier << "User/Earlier " << i << ".mor\n";
               writeText (record, earlier);
           },
-          [&] { return toText (store.deleteUserPreset ("User/Old")); },
+          [&] { return toText (store.deletePreset (store.locatePreset ("User/Old")) == PresetDeletion::deleted); },
           "failed" },
         { "an imported preset", userFolder.getChildFile ("New.mor"),
           [&] { writeText (legacyUser.getChildFile ("New.mor"), presetTextWithTubeMix (40)); },
@@ -541,18 +529,18 @@ TEST_F (PresetFiles, AWriteCutShortReplacesNothingAndSaysSo)
     EXPECT_TRUE (userFolder.getChildFile ("Old.mor").existsAsFile()) << "a delete it could not remember";
 }
 
-TEST_F (PresetFiles, OnlyExistingUserPresetsCanBeDeleted)
+// The delete flow removes the file a name is listed as, or, for a name without a row, the file
+// the name resolves to: never one outside the User folder.
+TEST_F (PresetFiles, ADeleteByNameRemovesOnlyAUserPreset)
 {
     writeText (userFolder.getChildFile ("Mine.mor"), "x");
-    writeText (root.getChildFile ("Mine.mor"), "x");
+    const auto entries = scanPresetEntries (root, {});
 
-    for (const auto* name : { "Factory/Default", "Mine", "User/Missing", "User/../Factory/Default", " User/Mine", "User/" })
-        EXPECT_FALSE (store.deleteUserPreset (name)) << name;
-
+    for (const auto* name : { "Factory/Default", "User/../Factory/Default", "User/../../x", "C:/x" })
+        EXPECT_EQ (store.deletePreset (presetFileFor (entries, store, name)), PresetDeletion::refused) << name;
     EXPECT_TRUE (root.getChildFile ("Factory/Default.mor").existsAsFile());
-    EXPECT_TRUE (root.getChildFile ("Mine.mor").existsAsFile());
 
-    EXPECT_TRUE (store.deleteUserPreset ("User/Mine"));
+    EXPECT_EQ (store.deletePreset (presetFileFor (entries, store, "User/Mine")), PresetDeletion::deleted);
     EXPECT_FALSE (userFolder.getChildFile ("Mine.mor").exists());
 }
 } // namespace

@@ -310,20 +310,23 @@ TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
                 paths.add (entry.path);
         return paths;
     };
-    const juce::StringArray gone { "User/Old", "Old", "User/Drums/Kick", "User/Late" };
+    const juce::StringArray gone { "User/Old", "Old", "User/Drums/Kick" };
 
     {
         CindervaleVYXAudioProcessor first;
         const auto& store = *first.presetStore;
         EXPECT_EQ (listedUser (store), (juce::StringArray { "User/Drums/Kick", "User/Kept", "User/Old" }));
 
-        // One that the earlier version gained after the import is only there to be listed.
+        // One that the earlier version gained after the import is only there to be listed, and
+        // is not this version's to delete until a later instance imports it.
         writeText (legacy.getChildFile ("User/Late.mor"), presetTextWithTubeMix (40));
         EXPECT_EQ (store.findExistingPresetFile ("User/Late"), legacy.getChildFile ("User/Late.mor"));
 
-        for (const auto* name : { "User/Old", "User/Drums/Kick", "User/Late" })
-            EXPECT_TRUE (store.deleteUserPreset (name)) << name;
-        EXPECT_EQ (listedUser (store), juce::StringArray { "User/Kept" });
+        const auto entries = scanPresetEntries (store.rootFolder, store.findLegacyPresetFolders());
+        for (const auto* name : { "User/Old", "User/Drums/Kick" })
+            EXPECT_EQ (store.deletePreset (presetFileFor (entries, store, name)), PresetDeletion::deleted) << name;
+        EXPECT_EQ (store.deletePreset (presetFileFor (entries, store, "User/Late")), PresetDeletion::refused);
+        EXPECT_EQ (listedUser (store), (juce::StringArray { "User/Kept", "User/Late" }));
         for (const auto& name : gone)
             EXPECT_EQ (store.findExistingPresetFile (name), juce::File()) << name;
     }
@@ -331,7 +334,8 @@ TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
     for (int instance = 0; instance < 2; ++instance)
     {
         CindervaleVYXAudioProcessor later;
-        EXPECT_EQ (listedUser (*later.presetStore), juce::StringArray { "User/Kept" });
+        EXPECT_EQ (listedUser (*later.presetStore), (juce::StringArray { "User/Kept", "User/Late" }));
+        EXPECT_EQ (later.presetStore->findExistingPresetFile ("User/Late"), presetsRoot().getChildFile ("User/Late.mor"));
         for (const auto& name : gone)
             EXPECT_EQ (later.presetStore->findExistingPresetFile (name), juce::File()) << name;
     }
@@ -339,5 +343,59 @@ TEST (LegacyImport, ADeletedPresetStaysGoneInEveryLaterInstance)
     auto expectedLegacy = legacyBefore;
     expectedLegacy["User/Late.mor"] = presetTextWithTubeMix (40);
     EXPECT_TRUE (legacyContents() == expectedLegacy) << "the earlier version's folder changed";
+}
+// The earlier version's User folder may hold any name its file system takes: names with ':' or
+// ".." are imported like every other, listed from the new folder, deletable there, and stay gone.
+TEST (LegacyImport, NamesWithColonsAndDoublePointsAreImportedLikeAnyOther)
+{
+    const auto legacy = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Morvane/Morvane VYX/Presets");
+    const char* const names[] = { "Mix: Drums", "Bass..Dirty", "Live: Set/..Intro", "Back\\slash", "Plain" };
+    for (int i = 0; i < (int) std::size (names); ++i)
+        writeText (literalChild (legacy.getChildFile ("User"), juce::String (names[i]) + ".mor"), presetTextWithTubeMix (10 * (i + 1)));
+
+    const auto userEntries = [] (const PresetStore& store)
+    {
+        std::map<juce::String, PresetEntry> entries;
+        for (const auto& entry : scanPresetEntries (store.rootFolder, store.findLegacyPresetFolders()))
+            if (entry.path.startsWith ("User/"))
+                entries.emplace (entry.path, entry);
+        return entries;
+    };
+
+    {
+        CindervaleVYXAudioProcessor first;
+        const auto& store = *first.presetStore;
+        const auto entries = userEntries (store);
+        ASSERT_EQ (entries.size(), std::size (names));
+        for (int i = 0; i < (int) std::size (names); ++i)
+        {
+            const auto name = "User/" + juce::String (names[i]);
+            SCOPED_TRACE (name);
+            const auto copy = literalChild (presetsRoot(), name + ".mor");
+            EXPECT_EQ (bytesOf (copy), bytesOf (presetTextWithTubeMix (10 * (i + 1)))) << "not imported";
+
+            const auto found = entries.find (name);
+            ASSERT_NE (found, entries.end());
+            EXPECT_FALSE (found->second.isProtected) << "listed from the earlier version's folder";
+            EXPECT_EQ (found->second.file.file(), copy);
+            // A slot or a session that names it finds it again (a backslash in a name reads as '/').
+            if (! name.containsChar ('\\'))
+                EXPECT_EQ (store.locatePreset (name), found->second.file);
+            EXPECT_EQ (store.deletePreset (found->second.file), PresetDeletion::deleted);
+            EXPECT_FALSE (copy.exists());
+        }
+        EXPECT_TRUE (userEntries (store).empty());
+    }
+
+    // Deleted, they are neither listed from the earlier folder nor imported again.
+    CindervaleVYXAudioProcessor later;
+    EXPECT_TRUE (userEntries (*later.presetStore).empty());
+    EXPECT_EQ (listTree (presetsRoot().getChildFile ("User")), juce::StringArray { "Live: Set" });
+    for (const auto* name : names)
+        EXPECT_TRUE (literalChild (legacy.getChildFile ("User"), juce::String (name) + ".mor").existsAsFile()) << name;
+
+    legacy.getParentDirectory().deleteRecursively();
+    presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
+    presetsRoot().getChildFile ("User").deleteRecursively();
 }
 } // namespace

@@ -464,31 +464,54 @@ TEST_F (PresetsOnDisk, AnEarlierVersionsLatin1PresetIsImported)
     presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
 }
 
-// Names typed into the field: the characters that carry bytes cannot be held, and a name the
-// file system cannot take is refused up front with the reason, while every name it can take
-// (up to 62 four-byte characters) is saved.
-TEST_F (PresetsOnDisk, TypedNamesAreSavedAsTheyReadOrRefusedWithTheReason)
+// Names typed or pasted into the field: the characters that carry bytes never enter it, however
+// they come, and a name the file system cannot take is refused up front with the reason, while
+// every name it can take (up to 62 four-byte characters) is saved.
+TEST_F (PresetsOnDisk, NamesTypedOrPastedAreSavedAsTheyReadOrRefusedWithTheReason)
 {
     const auto emoji = utf8 ("\xf0\x9f\x8e\xb8");
     struct Case
     {
         const char* what;
-        juce::String typed;
+        juce::String entered;
+        bool pasted;          // through the system clipboard, else typed key by key
+        juce::String shown;   // the field's text before Return
         juce::String saved;   // the live preset afterwards, empty when refused
         const char* refusal;  // the dialog's title when refused
     };
+    const auto carriers = utf8 ("a\xee\xbe\x80" "b\xee\xbf\xbf");
     const Case cases[] = {
-        { "a carrier character typed", utf8 ("a\xee\xbe\x80" "b"), "User/a b", nullptr },
-        { "62 emoji: 248 bytes", juce::String::repeatedString (emoji, 62), "User/" + juce::String::repeatedString (emoji, 62), nullptr },
-        { "63 emoji: a file name of 256 bytes", juce::String::repeatedString (emoji, 63), {}, "Name Too Long" },
+        { "carrier characters typed", carriers, false, "ab", "User/ab", nullptr },
+        { "carrier characters pasted", carriers, true, "ab", "User/ab", nullptr },
+        { "62 emoji: 248 bytes", juce::String::repeatedString (emoji, 62), false, juce::String::repeatedString (emoji, 62),
+          "User/" + juce::String::repeatedString (emoji, 62), nullptr },
+        { "63 emoji: a file name of 256 bytes", juce::String::repeatedString (emoji, 63), true,
+          juce::String::repeatedString (emoji, 63), {}, "Name Too Long" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        for (const auto& saved : presetsRoot().getChildFile ("User").findChildFiles (juce::File::findFiles, false))
+            if (saved.getFileName() != "Mine.mor")
+                saved.deleteFile();
+
         editor().showSavePresetDialog();
-        ASSERT_NE (window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset"), nullptr);
-        window.enterName (c.typed);
+        auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
+        ASSERT_NE (dialog, nullptr);
+        window.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+        if (c.pasted)
+        {
+            juce::SystemClipboard::copyTextToClipboard (c.entered);
+            window.press (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 'v'));
+        }
+        else
+        {
+            window.type (c.entered);
+        }
+        EXPECT_EQ (dialog->nameEditor.getText(), c.shown);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+
         if (c.refusal != nullptr)
         {
             auto* refusal = window.waitForDialog (c.refusal);

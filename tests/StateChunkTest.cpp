@@ -240,9 +240,9 @@ TEST (StateChunk, ForeignAttributesOfStoredSlotsReachNoPresetOrState)
     for (const auto& param : live)
         EXPECT_EQ (param.getNumProperties(), 2) << param.getProperty ("id").toString();
 
-    juce::String savedName;
-    juce::File savedFile;
-    ASSERT_EQ (processor.presetStore->saveUserPreset ("Crafted", savedName, savedFile).code, 0);
+    PresetFile saved;
+    ASSERT_EQ (processor.presetStore->savePresetOver (processor.presetStore->userPresetTarget ("Crafted"), saved).code, 0);
+    const auto savedFile = saved.file();
     EXPECT_LT (savedFile.getSize(), 4096);
     EXPECT_TRUE (processor.presetStore->loadPresetFile (savedFile)) << "a saved preset loads back";
 

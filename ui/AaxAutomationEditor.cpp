@@ -69,8 +69,9 @@ Editor::GestureShield::~GestureShield()
 
 bool Editor::GestureShield::hitTest (int x, int y)
 {
-    if (inLookup || ! currentAsyncKeyState().isHeld (AsyncKey::leftButton) || automationModifierState() == 0
-        || juce::Component::getCurrentlyModalComponent() != nullptr)
+    // While another component is modal, JUCE keeps the press from the shield as from every
+    // other component of the window: nothing to test here.
+    if (inLookup || ! currentAsyncKeyState().isHeld (AsyncKey::leftButton) || automationModifierState() == 0)
         return false;
     return findAutomationParameterAt (*this, { x, y }).found;
 }

@@ -41,6 +41,24 @@ void styleDialogButton (BarButton& button)
     button.setClickedByKeys (true);
 }
 
+// What enters the name field, typed, pasted or from an input method, all through the field's
+// one insertion: no character that a name cannot hold, and no more than the store keeps of a
+// name. A pasted megabyte would otherwise stall the field's layout and the save.
+class PresetNameFilter : public juce::TextEditor::InputFilter
+{
+public:
+    juce::String filterNewText (juce::TextEditor& field, const juce::String& newInput) override
+    {
+        juce::String kept;
+        for (auto p = newInput.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); PresetStore::nameCanHold (c))
+                kept += c;
+
+        const auto room = PresetStore::maxNameLength - (field.getTotalNumChars() - field.getHighlightedRegion().getLength());
+        return kept.substring (0, juce::jmax (0, room));
+    }
+};
+
 void layOutHeaderAndTitle (juce::Label& header, juce::Label& title, int contentWidth, int band)
 {
     const auto areaWidth = juce::jmax (contentWidth - 24, 0);
@@ -155,9 +173,8 @@ PresetNameContent::PresetNameContent (const juce::String& title, const juce::Str
     promptLabel.setFont (mediumFont (15.0f));
     promptLabel.resized();
     confirmButton.setButtonText ("SAVE");
-    // What the user sees is what gets saved: the store keeps no more than this of a name, and a
-    // pasted megabyte would stall the field's layout and the save.
-    nameEditor.setInputRestrictions (PresetStore::maxNameLength);
+    // What the user sees is what gets saved.
+    nameEditor.setInputFilter (new PresetNameFilter(), true);
 }
 
 void PresetNameContent::resized()
