@@ -10,11 +10,15 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
 using vyxtest::differingShare;
 using vyxtest::runMessageLoopUntil;
+
+// Where the pointer rests between a user's actions, outside every window.
+constexpr juce::Point<int> awayFromEveryWindow { 1270, 1010 };
 
 // A host keeps every instance of a plug-in in one process: here two instances of the built
 // bundle, each in a window of its own on the one X server, one above the other.
@@ -31,7 +35,9 @@ public:
         window->setTopLeftPosition (topLeft);
         window->setVisible (true);
         window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
+        runMessageLoopUntil ([this] {
+            return window->isShowing() && window->getPeer() != nullptr && server.showsEmbeddedWindow (*window->getPeer());
+        });
     }
 
     ~HostedInstance()
@@ -45,21 +51,41 @@ public:
 
     bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
 
-    juce::Point<int> centreOf (const char* id) const
+    static juce::Rectangle<int> areaOf (const char* id)
     {
         for (const auto& row : vyxtest::editorLayout)
             if (std::strcmp (row.id, id) == 0)
-                return window->getScreenPosition() + juce::Rectangle<int> (row.x, row.y, row.w, row.h).getCentre();
+                return { row.x, row.y, row.w, row.h };
         ADD_FAILURE() << "no control " << id;
         return {};
     }
 
+    juce::Point<int> centreOf (const char* id) const { return window->getScreenPosition() + areaOf (id).getCentre(); }
+
     // The pointer leaves both windows after each click, as it does between a user's clicks.
-    void click (const char* id, unsigned int button = 1, int clicks = 1)
+    void click (const char* id, unsigned int button = 1, int clicks = 1) { clickAt (areaOf (id).getCentre(), button, clicks); }
+
+    void clickAt (juce::Point<int> inWindow, unsigned int button = 1, int clicks = 1)
     {
-        server.click (centreOf (id), button, clicks);
-        server.moveTo ({ 1270, 1010 });
+        server.click (window->getScreenPosition() + inWindow, button, clicks);
+        server.moveTo (awayFromEveryWindow);
         server.sync();
+    }
+
+    // The host moves its window, as a user drags it by its title bar: the plug-in's window moves
+    // with it and is told nothing.
+    bool moveTo (juce::Point<int> topLeft)
+    {
+        window->setTopLeftPosition (topLeft);
+        return runMessageLoopUntil ([&] { return server.screenPositionOf (*window->getPeer()) == topLeft; });
+    }
+
+    // The host hides its window and keeps the plug-in's view in it, as Ardour does when its
+    // plug-in window is closed.
+    bool hide()
+    {
+        window->setVisible (false);
+        return runMessageLoopUntil ([this] { return ! server.isViewable (*window->getPeer()); });
     }
 
     juce::Image grab() { return server.grab (*window->getPeer(), 752, 384); }
@@ -94,6 +120,7 @@ public:
 
     float bypass() { return parameter ("Bypass"); }
     float tube() { return parameter ("TUBE"); }
+    float tape() { return parameter ("TAPE"); }
 
     // Slot A is live: as the host stores the plug-in's state.
     bool slotAIsLive()
@@ -219,6 +246,110 @@ TEST (EditorHostedFlows, TheOtherWindowStaysAliveWhenOneClosesAndItsInstanceGoes
             << "the click on BYP was not carried out";
         // The dimmer over the whole window fades in or out.
         EXPECT_TRUE (staying.settlesAfterChangeFrom (before)) << "the window did not repaint";
+    }
+}
+
+// What happens to the windows between the click in one of them and the pointer's going to another.
+enum class Meanwhile
+{
+    nothing,
+    clickedWindowHidden,
+    windowsSwapPlaces,
+};
+
+struct PointerCase
+{
+    const char* what;
+    std::vector<juce::Point<int>> places; // where each instance's window opens, later ones on top
+    size_t clickedIn;
+    Meanwhile meanwhile;
+    size_t pointerOver;
+    bool hoverOnly; // the pointer rests on BYP instead of turning the wheel over TAPE
+};
+
+// A point of the window's empty panel, clear of every control.
+constexpr juce::Point<int> emptyPanel { 20, 300 };
+
+// A host keeps every instance in one process and puts each plug-in window inside a window of
+// its own, wherever that window is. After a click in one instance's window, the wheel turned
+// and the pointer resting over another instance's window act on that instance, and only on it.
+TEST (EditorHostedFlows, TheWheelAndThePointerActOnTheInstanceWhoseWindowTheyAreOver)
+{
+    vyxtest::XServer server;
+    ASSERT_TRUE (server.isOpen());
+
+    const std::vector<juce::Point<int>> oneAboveTheOther { { 0, 0 }, { 0, 420 } };
+    const PointerCase cases[] = {
+        { "a click in 1, the wheel over 2", oneAboveTheOther, 0, Meanwhile::nothing, 1, false },
+        { "a click in 2, the wheel over 1", oneAboveTheOther, 1, Meanwhile::nothing, 0, false },
+        { "a click in 1, its window hidden, the wheel over 2", oneAboveTheOther, 0, Meanwhile::clickedWindowHidden, 1, false },
+        { "a click in 1, the windows swap places, the wheel over 2", oneAboveTheOther, 0, Meanwhile::windowsSwapPlaces, 1, false },
+        { "three windows, a click in 3, the wheel over 2", { { 0, 0 }, { 0, 400 }, { 500, 640 } }, 2, Meanwhile::nothing, 1, false },
+        { "2 lying over 1, a click in 1, the wheel over 2 where it covers 1", { { 0, 0 }, { 100, 100 } }, 0, Meanwhile::nothing, 1, false },
+        { "a click in 1, the pointer over 2's BYP", oneAboveTheOther, 0, Meanwhile::nothing, 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::unique_ptr<HostedInstance>> instances;
+        for (const auto& place : c.places)
+        {
+            instances.push_back (std::make_unique<HostedInstance> (server, place));
+            ASSERT_TRUE (instances.back()->isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+        }
+        auto& over = *instances[c.pointerOver];
+
+        instances[c.clickedIn]->clickAt (emptyPanel);
+        vyxtest::drainPostedMessages();
+
+        if (c.meanwhile == Meanwhile::clickedWindowHidden)
+            ASSERT_TRUE (instances[c.clickedIn]->hide());
+        if (c.meanwhile == Meanwhile::windowsSwapPlaces)
+            ASSERT_TRUE (instances[0]->moveTo (c.places[1]) && instances[1]->moveTo (c.places[0]));
+
+        if (c.hoverOnly)
+        {
+            const auto bypass = HostedInstance::areaOf ("bypassButton");
+            std::vector<juce::Image> before;
+            for (auto& instance : instances)
+                before.push_back (instance->settledGrab());
+            const auto lit = [&] (size_t i) { return differingShare (instances[i]->grab(), before[i], bypass) > 0.05; };
+
+            server.moveTo (over.centreOf ("bypassButton"));
+            server.sync();
+            EXPECT_TRUE (runMessageLoopUntil ([&] {
+                for (size_t i = 0; i < instances.size(); ++i)
+                    if (lit (i))
+                        return true;
+                return false;
+            })) << "no window's BYP lit up";
+            for (auto& instance : instances)
+                instance->settledGrab();
+            for (size_t i = 0; i < instances.size(); ++i)
+                EXPECT_EQ (lit (i), i == c.pointerOver) << "BYP of instance " << i + 1;
+        }
+        else
+        {
+            std::vector<float> before;
+            for (auto& instance : instances)
+                before.push_back (instance->tape());
+
+            server.wheel (over.centreOf ("tapeMixKnob"), -5);
+            server.sync();
+            EXPECT_TRUE (runMessageLoopUntil ([&] {
+                for (size_t i = 0; i < instances.size(); ++i)
+                    if (instances[i]->tape() != before[i])
+                        return true;
+                return false;
+            })) << "the wheel turned no instance's TAPE";
+            vyxtest::drainPostedMessages();
+            for (size_t i = 0; i < instances.size(); ++i)
+                EXPECT_EQ (instances[i]->tape() != before[i], i == c.pointerOver) << "TAPE of instance " << i + 1;
+        }
+
+        server.moveTo (awayFromEveryWindow);
+        server.sync();
     }
 }
 } // namespace

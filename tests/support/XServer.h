@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <vector>
+
 namespace vyxtest
 {
 // The test's own connection to the X server: it reads back what the server shows and sends
@@ -48,6 +50,39 @@ public:
         }
         XDestroyImage (xImage);
         return image;
+    }
+
+    // Where the server has the peer's window on the screen now.
+    juce::Point<int> screenPositionOf (juce::ComponentPeer& peer)
+    {
+        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y };
+    }
+
+    // The peer's window is mapped and so are all its ancestors: it shows on the screen.
+    bool isViewable (juce::ComponentPeer& peer)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, (Window) (juce::pointer_sized_int) peer.getNativeHandle(), &attributes) != 0
+               && attributes.map_state == IsViewable;
+    }
+
+    // The plug-in's own window shows inside the host's window that embeds it: the host maps it
+    // some time after its own window, and input can only reach it once it shows.
+    bool showsEmbeddedWindow (juce::ComponentPeer& hostPeer)
+    {
+        XSync (display, False);
+        for (const auto embedder : childrenOf ((Window) (juce::pointer_sized_int) hostPeer.getNativeHandle()))
+            for (const auto plugin : childrenOf (embedder))
+            {
+                XWindowAttributes attributes {};
+                if (XGetWindowAttributes (display, plugin, &attributes) != 0 && attributes.map_state == IsViewable)
+                    return true;
+            }
+        return false;
     }
 
     // Returns once the server has handled every request sent so far: input sent before has
@@ -161,6 +196,18 @@ public:
     }
 
 private:
+    std::vector<Window> childrenOf (Window window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return {};
+        std::vector<Window> result (children, children + count);
+        if (children != nullptr)
+            XFree (children);
+        return result;
+    }
+
     Display* display;
 };
 
