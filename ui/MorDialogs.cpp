@@ -49,13 +49,18 @@ class PresetNameFilter : public juce::TextEditor::InputFilter
 public:
     juce::String filterNewText (juce::TextEditor& field, const juce::String& newInput) override
     {
-        juce::String kept;
-        for (auto p = newInput.getCharPointer(); ! p.isEmpty();)
-            if (const auto c = p.getAndAdvance(); PresetStore::nameCanHold (c))
-                kept += c;
-
+        // Reading stops once the field is full: a pasted megabyte costs no more than a name.
         const auto room = PresetStore::maxNameLength - (field.getTotalNumChars() - field.getHighlightedRegion().getLength());
-        return kept.substring (0, juce::jmax (0, room));
+        juce::String kept;
+        int keptLength = 0;
+        for (auto p = newInput.getCharPointer(); ! p.isEmpty() && keptLength < room;)
+            if (const auto c = p.getAndAdvance(); PresetStore::nameCanHold (c))
+            {
+                kept += c;
+                ++keptLength;
+            }
+
+        return kept;
     }
 };
 
