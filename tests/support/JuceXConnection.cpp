@@ -4,6 +4,7 @@
 #include "support/JuceXConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <atomic>
 #include <mutex>
@@ -33,6 +34,14 @@ void roundTripOnJuceConnection()
 {
     juce::XWindowSystemUtilities::ScopedXLock xLock;
     juce::X11Symbols::getInstance()->xSync (juceDisplay(), False);
+}
+
+void handleEventsOnJuceConnection()
+{
+    if (juceDisplay() == nullptr)
+        return;
+    roundTripOnJuceConnection();
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (juceDisplay()));
 }
 
 int eventsQueuedOnJuceConnection()

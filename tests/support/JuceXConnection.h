@@ -19,6 +19,11 @@ bool queryParentsOnJuceConnection (unsigned long window);
 // input the server has already sent is read into Xlib's queue on the way.
 void roundTripOnJuceConnection();
 
+// A round trip, then every event that brought in handled at once, as a host that finds the
+// connection readable has JUCE do: the server's answers to the requests made so far (a focus
+// change, a map) have reached their windows when this returns.
+void handleEventsOnJuceConnection();
+
 // How many events wait in Xlib's queue, read without touching the connection.
 int eventsQueuedOnJuceConnection();
 
