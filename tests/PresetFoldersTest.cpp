@@ -380,7 +380,9 @@ TEST (LegacyImport, NamesWithColonsAndDoublePointsAreImportedLikeAnyOther)
             EXPECT_EQ (found->second.file.file(), copy);
             // A slot or a session that names it finds it again (a backslash in a name reads as '/').
             if (! name.containsChar ('\\'))
+            {
                 EXPECT_EQ (store.locatePreset (name), found->second.file);
+            }
             EXPECT_EQ (store.deletePreset (found->second.file), PresetDeletion::deleted);
             EXPECT_FALSE (copy.exists());
         }
