@@ -304,9 +304,13 @@ TEST (EditorHostedFlows, TheWheelAndThePointerActOnTheInstanceWhoseWindowTheyAre
         vyxtest::drainPostedMessages();
 
         if (c.meanwhile == Meanwhile::clickedWindowHidden)
+        {
             ASSERT_TRUE (instances[c.clickedIn]->hide());
+        }
         if (c.meanwhile == Meanwhile::windowsSwapPlaces)
+        {
             ASSERT_TRUE (instances[0]->moveTo (c.places[1]) && instances[1]->moveTo (c.places[0]));
+        }
 
         if (c.hoverOnly)
         {
