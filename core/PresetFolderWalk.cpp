@@ -1,6 +1,7 @@
 #include "core/PresetFolderWalk.h"
 
 #include "core/PlatformFiles.h"
+#include "core/StopFlag.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,12 +69,11 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
 
     const auto prefix = folder == base ? std::string()
                                        : folder.getRelativePathFrom (base).replaceCharacter ('\\', '/').toStdString() + "/";
-    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
 
     std::deque<PendingFolder> pending;
     pending.push_back ({ start, prefix, { startResolved } });
 
-    while (! pending.empty() && ! stopped())
+    while (! pending.empty() && ! isStopRaised (stop))
     {
         auto current = std::move (pending.front());
         pending.pop_front();
@@ -83,7 +83,7 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
 
         std::error_code error;
         fs::directory_iterator it (current.folder, fs::directory_options::skip_permission_denied, error);
-        for (; ! error && it != fs::directory_iterator() && ! stopped(); it.increment (error))
+        for (; ! error && it != fs::directory_iterator() && ! isStopRaised (stop); it.increment (error))
         {
             const auto& entry = *it;
             std::string name;
@@ -131,7 +131,6 @@ void collectPresetFiles (const juce::File& folder, const juce::File& base, std::
     {
     }
 }
-
 
 void setPresetFolderListingHook (PresetFolderListingHook hook)
 {

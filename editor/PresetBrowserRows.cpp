@@ -1,5 +1,6 @@
 #include "editor/PresetBrowserRows.h"
 
+#include "core/StopFlag.h"
 #include "editor/PresetNameText.h"
 #include "editor/StoppableSort.h"
 
@@ -22,11 +23,10 @@ juce::String leafOf (const juce::String& path)
 
 PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries, const std::atomic<bool>* stop)
 {
-    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
     PresetGroups groups;
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        if (i % 1024 == 0 && stopped())
+        if (i % 1024 == 0 && isStopRaised (stop))
             return groups;
         const auto& entry = entries[i];
         juce::String folder, leaf;
@@ -44,12 +44,12 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries, cons
 
     // Rows of one group that would read alike (User/Kick and User/Drums/Kick) show the path
     // below the group's folder, which tells them apart.
-    if (stopped())
+    if (isStopRaised (stop))
         return groups;
 
     for (auto& [key, folderEntries] : groups.folders)
     {
-        if (stopped())
+        if (isStopRaised (stop))
             return groups;
         std::map<juce::String, int> readings;
         for (const auto& entry : folderEntries)
@@ -82,7 +82,7 @@ PresetGroups groupPresetsByFolder (const std::vector<PresetEntry>& entries, cons
         }, stop);
         for (size_t i = 0; i < keyed.size(); ++i)
             folderEntries[i] = std::move (keyed[i].entry);
-        if (stopped())
+        if (isStopRaised (stop))
             return groups;
     }
 
@@ -99,7 +99,7 @@ std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vect
 {
     using namespace MorDialog;
     const auto groups = groupPresetsByFolder (entries, stop);
-    if (stop != nullptr && stop->load (std::memory_order_relaxed))
+    if (isStopRaised (stop))
         return {};
 
     std::vector<juce::String> keys;

@@ -1,6 +1,7 @@
 #include "editor/PresetList.h"
 
 #include "core/PresetStore.h"
+#include "core/StopFlag.h"
 
 #include "editor/PresetNameText.h"
 #include "editor/StoppableSort.h"
@@ -73,12 +74,10 @@ juce::File presetRootFolder (const PresetStore* store)
 std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::Array<juce::File>& legacyFolders,
                                             const std::atomic<bool>* stop)
 {
-    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
-
     std::vector<PresetFile> files;
     collectPresetFiles (root, root, files, stop);
     const auto inRoot = files.size();
-    if (stopped())
+    if (isStopRaised (stop))
         return {};
 
     // A preset of an earlier version that was imported is the root's to list, or gone if deleted.
@@ -97,7 +96,7 @@ std::vector<PresetEntry> scanPresetEntries (const juce::File& root, const juce::
     std::set<juce::String> kept; // exact comparison: User/bass and User/Bass from two folders both stay
     for (size_t i = 0; i < files.size(); ++i)
     {
-        if (i % 1024 == 0 && stopped())
+        if (i % 1024 == 0 && isStopRaised (stop))
             return {};
         if (auto name = files[i].presetName(); kept.insert (name).second)
             entries.push_back ({ name, name, i >= inRoot || isProtectedPresetName (name), files[i] });

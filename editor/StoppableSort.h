@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StopFlag.h"
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -11,16 +13,15 @@
 template <typename Iterator, typename Less>
 void sortUnlessStopped (Iterator first, Iterator last, Less less, const std::atomic<bool>* stop)
 {
-    const auto stopped = [stop] { return stop != nullptr && stop->load (std::memory_order_relaxed); };
     using Distance = typename std::iterator_traits<Iterator>::difference_type;
     const Distance size = std::distance (first, last);
     constexpr Distance run = 1024;
 
-    for (Distance start = 0; start < size && ! stopped(); start += run)
+    for (Distance start = 0; start < size && ! isStopRaised (stop); start += run)
         std::stable_sort (first + start, first + std::min (start + run, size), less);
 
     // Sorted runs are merged pairwise, widest last; the widest merge is one pass over the range.
-    for (Distance width = run; width < size && ! stopped(); width *= 2)
-        for (Distance start = 0; start + width < size && ! stopped(); start += 2 * width)
+    for (Distance width = run; width < size && ! isStopRaised (stop); width *= 2)
+        for (Distance start = 0; start + width < size && ! isStopRaised (stop); start += 2 * width)
             std::inplace_merge (first + start, first + start + width, first + std::min (start + 2 * width, size), less);
 }
