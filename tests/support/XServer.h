@@ -63,12 +63,7 @@ public:
     }
 
     // The peer's window is mapped and so are all its ancestors: it shows on the screen.
-    bool isViewable (juce::ComponentPeer& peer)
-    {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (display, (Window) (juce::pointer_sized_int) peer.getNativeHandle(), &attributes) != 0
-               && attributes.map_state == IsViewable;
-    }
+    bool isViewable (juce::ComponentPeer& peer) { return isViewable ((Window) (juce::pointer_sized_int) peer.getNativeHandle()); }
 
     // The plug-in's own window shows inside the host's window that embeds it: the host maps it
     // some time after its own window, and input can only reach it once it shows.
@@ -77,11 +72,8 @@ public:
         XSync (display, False);
         for (const auto embedder : childrenOf ((Window) (juce::pointer_sized_int) hostPeer.getNativeHandle()))
             for (const auto plugin : childrenOf (embedder))
-            {
-                XWindowAttributes attributes {};
-                if (XGetWindowAttributes (display, plugin, &attributes) != 0 && attributes.map_state == IsViewable)
+                if (isViewable (plugin))
                     return true;
-            }
         return false;
     }
 
@@ -196,6 +188,12 @@ public:
     }
 
 private:
+    bool isViewable (Window window)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     std::vector<Window> childrenOf (Window window)
     {
         Window root = 0, parent = 0, *children = nullptr;
