@@ -4,9 +4,14 @@
 # the change is right) and finds JUCE through a copy of the system's JUCE config that names the
 # patched modules. The system's files are never touched.
 #
-# The copy is made again only when the system's JUCE or a patch changes, so an unchanged tree
-# keeps its timestamps and rebuilds nothing. A patch that no longer applies stops the
-# configuration with the patch's name.
+# The copy is made again only when what it is made from changes: the content of the system's
+# modules (a Debian update that stays at the same JUCE version changes them too) or the bytes of
+# a patch, whatever its modification time; an unchanged tree keeps its timestamps and rebuilds
+# nothing. A patch that no longer applies exactly (no fuzz) stops the configuration with the
+# patch's name.
+#
+# VYX_SYSTEM_JUCE_CONFIG_DIR names the folder of the JUCE config the copy is made from; it
+# defaults to Debian's.
 
 set(VYX_JUCE_VERSION 7.0.5)
 find_path(VYX_SYSTEM_JUCE_CONFIG_DIR JUCEConfig.cmake
@@ -28,19 +33,46 @@ if(NOT VYX_PATCH)
     message(FATAL_ERROR "Applying the project's JUCE patches needs 'patch' (scripts/install-deps.sh installs it)")
 endif()
 
-file(GLOB vyx_juce_patches CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/juce-patches/*.patch")
-list(SORT vyx_juce_patches)
-set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    ${vyx_juce_patches} "${VYX_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfigVersion.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/VyxJucePatchesCheck.cmake")
+set(vyx_juce_patches_dir "${PROJECT_SOURCE_DIR}/cmake/juce-patches")
+vyx_juce_patches_fingerprint("${vyx_juce_patches_dir}" vyx_juce_patches_text vyx_juce_patches)
 
-# What the copy was made from: the system's JUCE version file and every patch's text.
+# Every build starts by comparing the patches' bytes with those the configuration saw: where
+# they differ, the fingerprint file is rewritten and, as the build depends on it for its
+# configuration, the configuration runs again before anything is compiled. (Ninja builds what
+# its own build file depends on first; the project's scripts build with Ninja.)
+set(vyx_juce_patches_fingerprint "${CMAKE_BINARY_DIR}/CMakeFiles/VyxJucePatches.sha256")
+vyx_write_if_changed("${vyx_juce_patches_fingerprint}" "${vyx_juce_patches_text}")
+set(vyx_juce_patches_checked "${CMAKE_BINARY_DIR}/CMakeFiles/vyx-juce-patches-checked")
+add_custom_command(OUTPUT "${vyx_juce_patches_checked}"
+    BYPRODUCTS "${vyx_juce_patches_fingerprint}"
+    COMMAND "${CMAKE_COMMAND}" "-DVYX_JUCE_PATCHES_DIR=${vyx_juce_patches_dir}"
+            "-DVYX_JUCE_PATCHES_FINGERPRINT=${vyx_juce_patches_fingerprint}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/VyxJucePatchesCheck.cmake"
+    COMMENT "Comparing the JUCE patches with those of the patched copy"
+    VERBATIM)
+set_source_files_properties("${vyx_juce_patches_checked}" PROPERTIES SYMBOLIC TRUE)
+add_custom_target(vyx_juce_patches_check DEPENDS "${vyx_juce_patches_checked}")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${vyx_juce_patches} "${vyx_juce_patches_fingerprint}" "${VYX_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfigVersion.cmake")
+
+# What the copy was made from: the system's JUCE version file, the content of every module file
+# and every patch's text. The modules are hashed in one process, not file by file in CMake's
+# language, which is several times slower.
+file(GLOB_RECURSE vyx_system_module_files LIST_DIRECTORIES false RELATIVE "${vyx_system_modules}"
+    "${vyx_system_modules}/*")
+list(SORT vyx_system_module_files)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E sha256sum ${vyx_system_module_files}
+    WORKING_DIRECTORY "${vyx_system_modules}"
+    RESULT_VARIABLE vyx_modules_result
+    OUTPUT_VARIABLE vyx_modules_sums
+    ERROR_VARIABLE vyx_modules_error)
+if(NOT vyx_modules_result EQUAL 0)
+    message(FATAL_ERROR "Could not read JUCE's modules in ${vyx_system_modules}:\n${vyx_modules_error}")
+endif()
+string(SHA256 vyx_modules_hash "${vyx_modules_sums}")
 file(SHA256 "${VYX_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfigVersion.cmake" vyx_juce_fingerprint)
-string(APPEND vyx_juce_fingerprint " ${vyx_system_modules}")
-foreach(vyx_patch IN LISTS vyx_juce_patches)
-    file(SHA256 "${vyx_patch}" vyx_patch_hash)
-    get_filename_component(vyx_patch_name "${vyx_patch}" NAME)
-    string(APPEND vyx_juce_fingerprint "\n${vyx_patch_name} ${vyx_patch_hash}")
-endforeach()
+string(APPEND vyx_juce_fingerprint " ${vyx_system_modules}\nmodules ${vyx_modules_hash}\n${vyx_juce_patches_text}")
 
 set(vyx_juce_root "${CMAKE_BINARY_DIR}/juce")
 set(vyx_juce_modules "${vyx_juce_root}/modules")
@@ -62,7 +94,9 @@ if(NOT vyx_juce_made STREQUAL vyx_juce_fingerprint)
     foreach(vyx_patch IN LISTS vyx_juce_patches)
         get_filename_component(vyx_patch_name "${vyx_patch}" NAME)
         execute_process(
-            COMMAND "${VYX_PATCH}" -p1 --forward --batch --no-backup-if-mismatch --silent -i "${vyx_patch}"
+            # No fuzz: a hunk whose context is not exactly there fails instead of landing
+            # elsewhere. Rejected hunks are not kept (-r -): the copy is removed below.
+            COMMAND "${VYX_PATCH}" -p1 --forward --batch --no-backup-if-mismatch --fuzz=0 -r - -i "${vyx_patch}"
             WORKING_DIRECTORY "${vyx_juce_modules}"
             RESULT_VARIABLE vyx_patch_result
             OUTPUT_VARIABLE vyx_patch_output

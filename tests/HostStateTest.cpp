@@ -125,6 +125,32 @@ TEST (HostedState, MovesBetweenTwoLoadedInstancesWithBothSlots)
     EXPECT_EQ (vyxtest::plainValues (arrived), vyxtest::plainValues (reference));
 }
 
+// Vyx has no bypass parameter of its own in JUCE's sense, so JUCE's wrapper adds one for the host
+// and keeps its value in the trailer it puts after the plug-in's state. A session saved with that
+// Bypass on opens bypassed in a fresh instance, with the plug-in's own values beside it.
+TEST (HostedState, TheWrappersBypassComesBackWithTheSession)
+{
+    auto saving = vyxtest::loadBuiltVst3();
+    auto opening = vyxtest::loadBuiltVst3();
+    ASSERT_NE (saving, nullptr);
+    ASSERT_NE (opening, nullptr);
+    auto* savedBypass = saving->getBypassParameter();
+    auto* openedBypass = opening->getBypassParameter();
+    ASSERT_NE (savedBypass, nullptr) << "the wrapper offers the host no Bypass";
+    ASSERT_NE (openedBypass, nullptr);
+    ASSERT_LT (openedBypass->getValue(), 0.5f);
+
+    savedBypass->setValueNotifyingHost (1.0f);
+    auto* tube = vyxtest::findHostedParameter (*saving, "TUBE");
+    ASSERT_NE (tube, nullptr);
+    tube->setValueNotifyingHost (0.4f);
+    const auto session = settledStateOf (*saving);
+
+    opening->setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_GE (openedBypass->getValue(), 0.5f) << "the wrapper's Bypass, kept in the session's trailer, was not restored";
+    EXPECT_EQ (hostedValues (*opening), hostedValues (*saving));
+}
+
 // What the host keeps for the plug-in's component: the plug-in's blob, then the trailer of JUCE's
 // wrapper: a zero word, the wrapper's private data, the length of that data in 8 bytes
 // (little-endian) and the marker "JUCEPrivateData".

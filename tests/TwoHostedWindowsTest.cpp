@@ -257,6 +257,15 @@ enum class Meanwhile
     windowsSwapPlaces,
 };
 
+// What the pointer does over the other instance's window.
+enum class PointerAction
+{
+    wheelOverTape,
+    restOnBypass,
+    // A click on the first window's preset display, then on the other's: the browser moves there.
+    clickBothPresetDisplays,
+};
+
 struct PointerCase
 {
     const char* what;
@@ -264,7 +273,7 @@ struct PointerCase
     size_t clickedIn;
     Meanwhile meanwhile;
     size_t pointerOver;
-    bool hoverOnly; // the pointer rests on BYP instead of turning the wheel over TAPE
+    PointerAction action;
 };
 
 // A point of the window's empty panel, clear of every control.
@@ -272,7 +281,8 @@ constexpr juce::Point<int> emptyPanel { 20, 300 };
 
 // A host keeps every instance in one process and puts each plug-in window inside a window of
 // its own, wherever that window is. After a click in one instance's window, the wheel turned
-// and the pointer resting over another instance's window act on that instance, and only on it.
+// and the pointer resting over another instance's window act on that instance, and only on it,
+// and the first window's top bar no longer counts the pointer as its own.
 TEST (EditorHostedFlows, TheWheelAndThePointerActOnTheInstanceWhoseWindowTheyAreOver)
 {
     vyxtest::XServer server;
@@ -280,13 +290,19 @@ TEST (EditorHostedFlows, TheWheelAndThePointerActOnTheInstanceWhoseWindowTheyAre
 
     const std::vector<juce::Point<int>> oneAboveTheOther { { 0, 0 }, { 0, 420 } };
     const PointerCase cases[] = {
-        { "a click in 1, the wheel over 2", oneAboveTheOther, 0, Meanwhile::nothing, 1, false },
-        { "a click in 2, the wheel over 1", oneAboveTheOther, 1, Meanwhile::nothing, 0, false },
-        { "a click in 1, its window hidden, the wheel over 2", oneAboveTheOther, 0, Meanwhile::clickedWindowHidden, 1, false },
-        { "a click in 1, the windows swap places, the wheel over 2", oneAboveTheOther, 0, Meanwhile::windowsSwapPlaces, 1, false },
-        { "three windows, a click in 3, the wheel over 2", { { 0, 0 }, { 0, 400 }, { 500, 640 } }, 2, Meanwhile::nothing, 1, false },
-        { "2 lying over 1, a click in 1, the wheel over 2 where it covers 1", { { 0, 0 }, { 100, 100 } }, 0, Meanwhile::nothing, 1, false },
-        { "a click in 1, the pointer over 2's BYP", oneAboveTheOther, 0, Meanwhile::nothing, 1, true },
+        { "a click in 1, the wheel over 2", oneAboveTheOther, 0, Meanwhile::nothing, 1, PointerAction::wheelOverTape },
+        { "a click in 2, the wheel over 1", oneAboveTheOther, 1, Meanwhile::nothing, 0, PointerAction::wheelOverTape },
+        { "a click in 1, its window hidden, the wheel over 2", oneAboveTheOther, 0, Meanwhile::clickedWindowHidden, 1,
+          PointerAction::wheelOverTape },
+        { "a click in 1, the windows swap places, the wheel over 2", oneAboveTheOther, 0, Meanwhile::windowsSwapPlaces, 1,
+          PointerAction::wheelOverTape },
+        { "three windows, a click in 3, the wheel over 2", { { 0, 0 }, { 0, 400 }, { 500, 640 } }, 2, Meanwhile::nothing, 1,
+          PointerAction::wheelOverTape },
+        { "2 lying over 1, a click in 1, the wheel over 2 where it covers 1", { { 0, 0 }, { 100, 100 } }, 0, Meanwhile::nothing, 1,
+          PointerAction::wheelOverTape },
+        { "a click in 1, the pointer over 2's BYP", oneAboveTheOther, 0, Meanwhile::nothing, 1, PointerAction::restOnBypass },
+        { "a click on 1's preset display, then on 2's", oneAboveTheOther, 0, Meanwhile::nothing, 1,
+          PointerAction::clickBothPresetDisplays },
     };
 
     for (const auto& c : cases)
@@ -312,7 +328,30 @@ TEST (EditorHostedFlows, TheWheelAndThePointerActOnTheInstanceWhoseWindowTheyAre
             ASSERT_TRUE (instances[0]->moveTo (c.places[1]) && instances[1]->moveTo (c.places[0]));
         }
 
-        if (c.hoverOnly)
+        if (c.action == PointerAction::clickBothPresetDisplays)
+        {
+            // The display stays lit while its browser is open, and goes dark once the browser
+            // closes with the pointer elsewhere.
+            auto& first = *instances[c.clickedIn];
+            const auto display = HostedInstance::areaOf ("presetDisplay");
+            const auto firstDark = first.settledGrab(), overDark = over.settledGrab();
+            const auto lit = [&] (HostedInstance& instance, const juce::Image& dark) {
+                return differingShare (instance.grab(), dark, display) > 0.05;
+            };
+            ASSERT_TRUE (openBrowser (first, server)) << "1's browser did not open";
+            first.settledGrab();
+            ASSERT_TRUE (lit (first, firstDark)) << "1's preset display did not light up";
+            // The pointer stays on 2's display after the click, as a user's does.
+            const auto overBefore = over.settledGrab();
+            server.click (over.centreOf ("presetDisplay"));
+            server.sync();
+            ASSERT_TRUE (over.settlesAfterChangeFrom (overBefore)) << "2's browser did not open";
+            runMessageLoopUntil ([&] { return ! lit (first, firstDark); });
+            first.settledGrab();
+            EXPECT_FALSE (lit (first, firstDark)) << "1's preset display stayed lit after the click on 2's";
+            EXPECT_TRUE (lit (over, overDark)) << "2's preset display is not lit with its browser open";
+        }
+        else if (c.action == PointerAction::restOnBypass)
         {
             const auto bypass = HostedInstance::areaOf ("bypassButton");
             std::vector<juce::Image> before;
