@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/X.h>
+#include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <ostream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,36 +84,41 @@ std::string builtLibrary (const juce::File& bundle)
 
 const std::string xDestroyWindowBadWindow = "request=" + std::to_string (X_DestroyWindow) + " code=" + std::to_string (BadWindow);
 
-//==============================================================================
-// The host closes Vyx's window in its own order, on this test's X server, which runs no window
-// manager (so JUCE also asks for window-manager properties nobody created), with Xlib's default
-// error handler in place or with a handler of the host's that records what it is told.
-struct ClosingOrder
+// The test's own connection to its X server, held while the host runs: the server ends, or
+// forgets every atom, once its last client has gone.
+class HeldDisplay
 {
-    const char* name;
-    std::vector<std::string> steps;
+public:
+    HeldDisplay() : display (XOpenDisplay (nullptr)) {}
+    ~HeldDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    // Whether the server knows WM_STATE, a window manager's property that JUCE looks for on its
+    // windows and never creates.
+    bool hasWindowManagerAtoms() const { return XInternAtom (display, "WM_STATE", True) != None; }
+
+    HeldDisplay (const HeldDisplay&) = delete;
+    HeldDisplay& operator= (const HeldDisplay&) = delete;
+
+private:
+    Display* display;
 };
 
-const ClosingOrder closingOrders[] = {
-    // Hosts that close fast destroy the window they embedded the view in before removing the view.
-    { "WindowDestroyedBeforeTheViewIsRemoved", { "open:0", "destroy-then-close:0", "delete:0" } },
-    { "ViewRemovedThenItsWindowDestroyed", { "open:0", "close:0", "delete:0" } },
-};
-
-void PrintTo (const ClosingOrder& order, std::ostream* out)
+// Runs the host over the built bundle with the given steps, once with Xlib's default error
+// handler in place and once with a handler of the host's that records what it is told.
+void expectNoneOfVyxsXErrorsReachTheHost (const std::vector<std::string>& steps)
 {
-    *out << order.name;
-}
-
-class HostClosingOrder : public ::testing::TestWithParam<ClosingOrder>
-{
-};
-
-TEST_P (HostClosingOrder, NoneOfVyxsXErrorsReachesTheHost)
-{
-    const auto library = builtLibrary (vyxtest::builtVst3Bundle());
-    std::vector<std::string> arguments { "--module", library };
-    arguments.insert (arguments.end(), GetParam().steps.begin(), GetParam().steps.end());
+    const HeldDisplay display;
+    ASSERT_TRUE (display.isOpen());
+    ASSERT_FALSE (display.hasWindowManagerAtoms())
+        << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
+    std::vector<std::string> arguments { "--module", builtLibrary (vyxtest::builtVst3Bundle()) };
+    arguments.insert (arguments.end(), steps.begin(), steps.end());
 
     const auto withDefaultHandler = runHost (arguments);
     EXPECT_TRUE (withDefaultHandler.finished()) << "exit code " << withDefaultHandler.exitCode << "\n" << withDefaultHandler.output;
@@ -126,15 +130,31 @@ TEST_P (HostClosingOrder, NoneOfVyxsXErrorsReachesTheHost)
     EXPECT_TRUE (withOwnHandler.errorsOn ("host").empty()) << withOwnHandler.output;
 }
 
-INSTANTIATE_TEST_SUITE_P (VyxWindows, HostClosingOrder, ::testing::ValuesIn (closingOrders),
-                          [] (const ::testing::TestParamInfo<ClosingOrder>& param) { return std::string (param.param.name); });
-
 //==============================================================================
+// Run on its own, this suite has its X server as a host sees it without a window manager (see
+// support/TestMain.cpp); the host's child process shares it.
+
+// Hosts that close fast destroy the window they embedded the view in before removing the view:
+// JUCE then asks about its windows, which went with it, while the editor and the wrapper's own
+// window are torn down.
+TEST (BareDisplay, HostDestroysTheWindowBeforeRemovingTheView)
+{
+    expectNoneOfVyxsXErrorsReachTheHost ({ "open:0", "destroy-then-close:0", "delete:0" });
+}
+
+// An ordinary close: JUCE asks for the window manager's WM_STATE, which nobody created.
+TEST (BareDisplay, HostRemovesTheViewThenDestroysItsWindow)
+{
+    expectNoneOfVyxsXErrorsReachTheHost ({ "open:0", "close:0", "delete:0" });
+}
+
 // Two installed versions of Vyx in one process: two files, so two libraries, each with its own
 // JUCE. Windows of both open and close out of step; once every one has closed, and once both
 // instances are gone, an X error of the host's own is the host's handler's to see.
-TEST (TwoCopiesOfVyx, LeaveTheHostsOwnXErrorsToTheHostsHandler)
+TEST (BareDisplay, TwoCopiesOfVyxLeaveTheHostsOwnXErrorsToTheHostsHandler)
 {
+    const HeldDisplay display;
+    ASSERT_TRUE (display.isOpen());
     const auto folder = juce::File::createTempFile ("vyx-two-copies");
     ASSERT_TRUE (folder.createDirectory());
     std::vector<std::string> arguments { "--log-errors" };
