@@ -77,7 +77,7 @@ int recordTrappedError (Display* display, XErrorEvent* error)
     return 0;
 }
 
-// Another plug-in that, like Vyx, installs its handler over what it finds when its window opens,
+// Another plug-in that installs its handler over what it finds when its window opens,
 // passes every error on to that and puts it back when its window closes.
 XErrorHandler beneathTheOtherPlugin = nullptr;
 thread_local int otherPluginDepth = 0;
