@@ -309,8 +309,8 @@ private:
     };
 
     //==============================================================================
-    // First of the members, so it covers the X requests of everything the editor builds and
-    // tears down.
+    // First of the members, so JUCE's X connection keeps its errors to itself before anything the
+    // editor builds asks X anything.
     JuceXErrorHandler juceXErrorHandler;
 
     Morvane::rt::MessageThreadPoller poller;

@@ -77,7 +77,7 @@ int recordTrappedError (Display* display, XErrorEvent* error)
     return 0;
 }
 
-// Another plug-in that, like Vyx, installs its handler over what it finds when its window opens,
+// Another plug-in that installs its handler over what it finds when its window opens,
 // passes every error on to that and puts it back when its window closes.
 XErrorHandler beneathTheOtherPlugin = nullptr;
 thread_local int otherPluginDepth = 0;
@@ -209,53 +209,47 @@ enum class Step
     otherPluginCloses
 };
 
-enum class Installed
-{
-    vyxHandler,
-    hostHandler,
-    laterHostHandler
-};
-
 struct HandlerCase
 {
     const char* name;
     std::vector<Step> steps;
-    // Who is told of a failing request, in order: on JUCE's connection, on the host's own.
-    std::vector<Owner> juceErrorSeenBy;
+    // Who is told of a failing request on the host's own connection, in order. Nobody is ever
+    // told of one on JUCE's.
     std::vector<Owner> hostErrorSeenBy;
-    Installed installed;
+    // The process's handler at the end: always the one the host or another owner put there last.
+    XErrorHandler installed;
 };
 
 using S = Step;
 using O = Owner;
 
 const HandlerCase handlerCases[] = {
-    { "OneEditorOpen", { S::editorOpens }, {}, { O::host }, Installed::vyxHandler },
-    { "OneOfTwoEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses }, {}, { O::host },
-      Installed::vyxHandler },
-    { "BothEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses, S::oldestEditorCloses },
-      { O::host }, { O::host }, Installed::hostHandler },
+    { "OneEditorOpen", { S::editorOpens }, { O::host }, recordHostError },
+    { "OneOfTwoEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses }, { O::host }, recordHostError },
+    // JUCE's last requests for a closed window may be answered after every editor has gone.
+    { "BothEditorsClosed", { S::editorOpens, S::editorOpens, S::oldestEditorCloses, S::oldestEditorCloses }, { O::host },
+      recordHostError },
     { "HostReplacedTheHandlerThenTheEditorClosed", { S::editorOpens, S::hostReplacesTheHandler, S::oldestEditorCloses },
-      { O::laterHost }, { O::laterHost }, Installed::laterHostHandler },
-    // Ours is found in place when the first editor opens: it must not become the one it passes on to.
-    { "HostPutBackOursAfterTheLastCloseThenAnEditorOpened",
+      { O::laterHost }, recordLaterHostError },
+    { "HostPutBackWhatItSavedAfterTheLastCloseThenAnEditorOpened",
       { S::editorOpens, S::hostSavesTheHandler, S::oldestEditorCloses, S::hostPutsBackWhatItSaved, S::editorOpens },
-      {}, { O::host }, Installed::vyxHandler },
+      { O::host }, recordHostError },
+    { "HostTrapOpenWhileAnEditorIs", { S::editorOpens, S::hostTrapBegins }, { O::hostTrap }, recordTrappedError },
     { "HostTrapSpannedTheLastCloseThenAnEditorOpened",
-      { S::editorOpens, S::hostTrapBegins, S::oldestEditorCloses, S::hostTrapEnds, S::editorOpens },
-      {}, { O::host }, Installed::vyxHandler },
+      { S::editorOpens, S::hostTrapBegins, S::oldestEditorCloses, S::hostTrapEnds, S::editorOpens }, { O::host },
+      recordHostError },
     { "HostTrapSpannedTheLastCloseThenAnEditorOpenedAndClosed",
       { S::editorOpens, S::hostTrapBegins, S::oldestEditorCloses, S::hostTrapEnds, S::editorOpens, S::oldestEditorCloses },
-      { O::host }, { O::host }, Installed::hostHandler },
-    // Two owners closing out of order: the other plug-in puts ours back after our last editor closed.
+      { O::host }, recordHostError },
+    // Another plug-in that chains handlers, closing out of step with Vyx's editors.
     { "OtherPluginClosedAfterOurLastEditorThenAnEditorOpened",
-      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::otherPluginCloses, S::editorOpens },
-      {}, { O::host }, Installed::vyxHandler },
-    // It puts ours back over its own, which passes errors on to ours: a circle, which ends after
-    // one round without the host's handler, which neither owner remembers any more.
+      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::otherPluginCloses, S::editorOpens }, { O::host },
+      recordHostError },
     { "OtherPluginClosedAfterOurEditorReopened",
-      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::editorOpens, S::otherPluginCloses },
-      {}, { O::otherPlugin }, Installed::vyxHandler },
+      { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::editorOpens, S::otherPluginCloses }, { O::host },
+      recordHostError },
+    { "OtherPluginOpenWhileOurEditorReopened", { S::editorOpens, S::otherPluginOpens, S::oldestEditorCloses, S::editorOpens },
+      { O::otherPlugin, O::host }, otherPluginHandler },
 };
 
 void PrintTo (const HandlerCase& c, std::ostream* out)
@@ -286,7 +280,7 @@ protected:
     XErrorHandler savedByTheHost = nullptr;
 };
 
-TEST_P (ErrorHandlerOfTheProcess, KeepsJucesConnectionErrorsFromTheHostWhileAnEditorIsOpen)
+TEST_P (ErrorHandlerOfTheProcess, KeepsJucesConnectionErrorsFromTheHostAndLeavesTheHandlerToTheHost)
 {
     const auto& c = GetParam();
     for (const auto step : c.steps)
@@ -300,28 +294,13 @@ TEST_P (ErrorHandlerOfTheProcess, KeepsJucesConnectionErrorsFromTheHostWhileAnEd
 
     // As JUCE's focus check asks when the host has just destroyed the window that held the focus.
     ASSERT_FALSE (vyxtest::queryParentsOnJuceConnection (goneWindow (server)));
-    EXPECT_EQ (queryTreeErrorsSeenOn (juceDisplay()), c.juceErrorSeenBy);
+    EXPECT_TRUE (queryTreeErrorsSeenOn (juceDisplay()).empty());
 
     // The host's own connection: its errors are the host's, whatever is open.
     queryParentsOnHostConnection (server, goneWindow (server));
     EXPECT_EQ (queryTreeErrorsSeenOn (server.connection()), c.hostErrorSeenBy);
 
-    const auto handler = installedHandler();
-    switch (c.installed)
-    {
-        case Installed::vyxHandler:
-            EXPECT_NE (handler, recordHostError);
-            EXPECT_NE (handler, recordLaterHostError);
-            EXPECT_NE (handler, recordTrappedError);
-            EXPECT_NE (handler, otherPluginHandler);
-            break;
-        case Installed::hostHandler:
-            EXPECT_EQ (handler, recordHostError);
-            break;
-        case Installed::laterHostHandler:
-            EXPECT_EQ (handler, recordLaterHostError);
-            break;
-    }
+    EXPECT_EQ (installedHandler(), c.installed);
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorXErrors, ErrorHandlerOfTheProcess, ::testing::ValuesIn (handlerCases),

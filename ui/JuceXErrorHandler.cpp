@@ -5,53 +5,36 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-
 #if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+
+struct _xError; // Xlib's error as read from the wire
+
 namespace
 {
-// The process's one installation. The handler runs on whichever thread made the failing request,
-// the host's own threads included, so what it reads is atomic.
-struct Installation
-{
-    int holders = 0;
-    std::atomic<XErrorHandler> previous { nullptr };
-};
+using WireToError = Bool (*) (::Display*, XErrorEvent*, _xError*);
+using SetWireToError = WireToError (*) (::Display*, int, WireToError);
 
-Installation& installation()
+// Xlib calls this for every error read from JUCE's connection before it tells the process's
+// handler: false leaves the handler out.
+Bool reportToNoHandler (::Display*, XErrorEvent*, _xError*)
 {
-    static Installation shared;
-    return shared;
+    return False;
 }
 
-// The error this thread is passing on to the previous handler, while it does.
-thread_local const XErrorEvent* passingOn = nullptr;
-
-int swallowJuceConnectionErrors (::Display* display, XErrorEvent* error)
+// JUCE loads Xlib itself rather than linking it, and keeps it loaded while its window system exists.
+SetWireToError findSetWireToError()
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (windowSystem != nullptr && display == windowSystem->getDisplay())
-        return 0;
-
-    // The same error back while we pass it on: the handler we chain to (another owner that saved
-    // ours when it installed its own and passes errors on to it) leads back to us. Passed on again
-    // it would go round for ever on the failing thread, with Xlib's display lock held. Every
-    // handler of the circle has seen it; the one beneath, which none of them remembers any more,
-    // cannot be reached, so it ends here.
-    if (passingOn == error)
-        return 0;
-
-    // Xlib hands out its default handler when none was set, so there is always one to pass on to.
-    // It is kept after the last editor has gone: a host that chained ours may still call it.
-    const auto previous = installation().previous.load();
-    if (previous == nullptr)
-        return 0;
-
-    const auto* outer = passingOn;
-    passingOn = error;
-    const auto result = previous (display, error);
-    passingOn = outer;
-    return result;
+    static const auto found = [] {
+        SetWireToError function = nullptr;
+        if (void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        {
+            function = reinterpret_cast<SetWireToError> (dlsym (xlib, "XESetWireToError"));
+            dlclose (xlib);
+        }
+        return function;
+    }();
+    return found;
 }
 } // namespace
 #endif
@@ -59,43 +42,20 @@ int swallowJuceConnectionErrors (::Display* display, XErrorEvent* error)
 JuceXErrorHandler::JuceXErrorHandler()
 {
    #if JUCE_LINUX || JUCE_BSD
-    // Not necessarily on the message thread: JUCE's VST3 wrapper builds the editor when the host
-    // asks for the view, on the host's thread, before the host has handed over the run loop that
-    // makes that thread the message thread; it holds the message manager's lock meanwhile, as it
-    // does when it deletes the editor. That lock is what keeps the count below to one thread.
-    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
-    // Opening JUCE's connection here, if no window has yet, also loads the Xlib calls used below.
-    if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
+    // Opening JUCE's connection here, if no window has yet, also loads Xlib.
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
         return;
 
-    shared = true;
-    auto& installed = installation();
-    if (installed.holders++ != 0)
+    const auto setWireToError = findSetWireToError();
+    jassert (setWireToError != nullptr);
+    if (setWireToError == nullptr)
         return;
 
-    // Ours found in place although no editor held it: something saved it while an editor was open
-    // and put it back after the last one closed (a host's error trap spanning the close, another
-    // plug-in restoring what it found). It was put back over the handler it sat on then, which is
-    // still the one remembered; taking ours as the one to pass on to would loop for ever.
-    const auto found = juce::X11Symbols::getInstance()->xSetErrorHandler (swallowJuceConnectionErrors);
-    if (found != swallowJuceConnectionErrors)
-        installed.previous = found;
-   #endif
-}
-
-JuceXErrorHandler::~JuceXErrorHandler()
-{
-   #if JUCE_LINUX || JUCE_BSD
-    if (! shared || --installation().holders > 0)
-        return;
-
-    // Xlib tells which handler is in place only by replacing it. One that something set over ours
-    // meanwhile goes straight back and stays: it may be a trap that puts ours back when it ends, or
-    // another owner that passes errors on to ours, so ours keeps passing them on to the one it
-    // remembers.
-    auto* x = juce::X11Symbols::getInstance();
-    const auto current = x->xSetErrorHandler (installation().previous.load());
-    if (current != swallowJuceConnectionErrors)
-        x->xSetErrorHandler (current);
+    // Every code an error can carry, core and extension alike: JUCE never asks for the report of
+    // one. Set again for every editor, which costs nothing, as JUCE may have closed and reopened
+    // its connection since the last.
+    for (int code = 0; code < 256; ++code)
+        setWireToError (display, code, reportToNoHandler);
    #endif
 }
