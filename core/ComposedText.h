@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// U+EF80..U+EFFF stand for single bytes of file names that are not UTF-8 (see
-// core/PresetFile.h): a name holding one is bytes, not text.
-constexpr bool carriesFileNameByte (juce::juce_wchar c) noexcept { return c >= 0xEF80 && c <= 0xEFFF; }
+// U+EF00..U+EFFF stand for single bytes of file names (see core/PresetFile.h): the bytes that
+// are not UTF-8, and the white space at either end of a name, which trimming would drop. A name
+// holding one is bytes, not text.
+constexpr bool carriesFileNameByte (juce::juce_wchar c) noexcept { return c >= 0xEF00 && c <= 0xEFFF; }
 
 // Text in Unicode's composed form (NFC), in every script: a name typed on one system and a file
 // name written decomposed on another (macOS) are the same name when their composed forms are

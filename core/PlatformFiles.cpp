@@ -89,13 +89,25 @@ bool entryExistsAt (const std::string& path)
     return file.exists() || file.isSymbolicLink();
 }
 
+namespace
+{
+// The one rule of what a read takes, for a file's kind and size however they were found.
+bool takesRegularFile (bool isRegular, juce::int64 size, juce::int64 maxBytes) { return isRegular && size <= maxBytes; }
+} // namespace
+
+bool isReadableRegularFileAt (const std::string& path, juce::int64 maxBytes)
+{
+    const auto file = fileAt (path);
+    return takesRegularFile (file.existsAsFile(), file.getSize(), maxBytes);
+}
+
 bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
     const auto file = fileAt (path);
     if (! file.existsAsFile())
         return false;
     juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maxBytes)
+    if (! in.openedOk() || ! takesRegularFile (true, in.getTotalLength(), maxBytes))
         return false;
     in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
     return (juce::int64) data.getSize() <= maxBytes;
@@ -189,6 +201,21 @@ bool entryExistsAt (const std::string& path)
     return ::lstat (path.c_str(), &info) == 0;
 }
 
+namespace
+{
+// The one rule of what a read takes, whether the file was looked at by its path or once open.
+bool takesRegularFile (const struct stat& info, juce::int64 maxBytes)
+{
+    return S_ISREG (info.st_mode) && (juce::int64) info.st_size <= maxBytes;
+}
+} // namespace
+
+bool isReadableRegularFileAt (const std::string& path, juce::int64 maxBytes)
+{
+    struct stat info {};
+    return ::stat (path.c_str(), &info) == 0 && takesRegularFile (info, maxBytes);
+}
+
 bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::MemoryBlock& data)
 {
     // Opened without blocking (a pipe would wait for a writer) and checked once open, so what
@@ -198,7 +225,7 @@ bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::Mem
         return false;
 
     struct stat info {};
-    bool ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maxBytes;
+    bool ok = ::fstat (descriptor, &info) == 0 && takesRegularFile (info, maxBytes);
     if (ok)
     {
         // The file may grow after its size was read: the read itself is capped as well.

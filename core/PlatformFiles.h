@@ -56,6 +56,10 @@ bool entryExistsAt (const std::string& path);
 // The whole of a regular file of at most maxBytes; never blocks on a pipe.
 bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::MemoryBlock& data);
 
+// True when readRegularFileAt would take the file as it is now: a regular file, links followed,
+// of at most maxBytes. Looks without opening it.
+bool isReadableRegularFileAt (const std::string& path, juce::int64 maxBytes);
+
 enum class Removal
 {
     removed,

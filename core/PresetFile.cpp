@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr juce::juce_wchar firstCarrier = 0xEF80; // stands for the byte 0x80
+constexpr juce::juce_wchar firstCarrier = 0xEF00; // U+EF00 + byte stands for that byte
 
 constexpr const char* presetExtension = ".mor";
 
@@ -40,6 +40,23 @@ size_t utf8SequenceAt (const unsigned char* p, size_t available, juce::juce_wcha
         return 0;
     codePoint = value;
     return length;
+}
+
+// Characters that trimming may take from the ends of a name: JUCE trims what the C library
+// calls white space, which beyond ASCII depends on the locale the host has set, so every
+// character Unicode counts as white space is kept as well.
+bool mayBeTrimmed (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return c == ' ' || (c >= 9 && c <= 13);
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
+           || c == 0x202F || c == 0x205F || c == 0x3000 || juce::CharacterFunctions::isWhitespace (c);
+}
+
+void appendCarriedBytes (juce::String& name, const std::string& bytes, size_t start, size_t end)
+{
+    for (auto i = start; i < end; ++i)
+        name += (juce::juce_wchar) (firstCarrier + (unsigned char) bytes[i]);
 }
 
 bool isValidUtf8 (const std::string& bytes)
@@ -109,7 +126,7 @@ juce::String PresetFile::presetName() const
     const std::string extension (presetExtension);
     if (stem.size() >= extension.size() && stem.compare (stem.size() - extension.size(), extension.size(), extension) == 0)
         stem.resize (stem.size() - extension.size());
-    return presetNameFromBytes (stem);
+    return presetNameKeepingEnds (stem);
 }
 
 juce::File PresetFile::file() const
@@ -131,7 +148,12 @@ bool PresetFile::entryExists() const
     return ! isEmpty() && PlatformFiles::entryExistsAt (pathBytes());
 }
 
-bool PresetFile::read (juce::MemoryBlock& data, juce::int64 maxBytes) const
+bool PresetFile::isLoadable() const
+{
+    return ! isEmpty() && PlatformFiles::isReadableRegularFileAt (pathBytes(), maxBytes);
+}
+
+bool PresetFile::read (juce::MemoryBlock& data) const
 {
     return ! isEmpty() && PlatformFiles::readRegularFileAt (pathBytes(), maxBytes, data);
 }
@@ -170,8 +192,38 @@ juce::String presetNameFromBytes (const std::string& bytes)
 
         // A byte that starts no valid sequence, or the bytes of a carrier character itself.
         for (size_t k = 0; k < juce::jmax ((size_t) 1, length); ++k, ++i)
-            name += (juce::juce_wchar) (p[i] < 0x80 ? p[i] : firstCarrier + (p[i] - 0x80));
+            name += (juce::juce_wchar) (p[i] < 0x80 ? p[i] : firstCarrier + p[i]);
     }
+    return name;
+}
+
+juce::String presetNameKeepingEnds (const std::string& bytes)
+{
+    // The byte ranges of white space at the start and at the end, found by whole characters.
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes.data());
+    size_t leading = 0, trailing = 0;
+    bool atStart = true;
+    for (size_t i = 0; i < bytes.size();)
+    {
+        juce::juce_wchar c = 0;
+        const auto sequence = utf8SequenceAt (p + i, bytes.size() - i, c);
+        const auto length = juce::jmax ((size_t) 1, sequence);
+        const bool blank = sequence > 0 && mayBeTrimmed (c);
+        if (atStart && blank)
+            leading = i + length;
+        else
+            atStart = false;
+        if (! blank)
+            trailing = i + length;
+        i += length;
+    }
+    if (trailing < leading)
+        trailing = leading; // a name of white space alone: every byte is carried once
+
+    juce::String name;
+    appendCarriedBytes (name, bytes, 0, leading);
+    name += presetNameFromBytes (bytes.substr (leading, trailing - leading));
+    appendCarriedBytes (name, bytes, trailing, bytes.size());
     return name;
 }
 
@@ -183,7 +235,7 @@ std::string presetNameToBytes (const juce::String& name)
         const auto c = p.getAndAdvance();
         if (carriesFileNameByte (c))
         {
-            bytes += (char) (unsigned char) (0x80 + (c - firstCarrier));
+            bytes += (char) (unsigned char) (c - firstCarrier);
             continue;
         }
         char utf8[8] = {};

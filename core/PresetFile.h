@@ -43,12 +43,21 @@ public:
     // The same path as a juce::File: exact only when the name is text (see holdsEscapedBytes).
     juce::File file() const;
 
-    // A regular file, links followed: what can be loaded.
+    // A regular file, links followed.
     bool isRegularFile() const;
     // The folder entry itself, a link whose target is gone included: what can be deleted.
     bool entryExists() const;
 
-    bool read (juce::MemoryBlock& data, juce::int64 maxBytes) const;
+    // No preset comes near this size; a larger file is no preset, whatever it holds.
+    static constexpr juce::int64 maxBytes = 256 * 1024;
+
+    // What the loader reads at all: a regular file, links followed, of at most maxBytes (never a
+    // pipe, a device or a giant). The preset list offers a file only when this holds, so every
+    // listed row is one the loader takes up; whether its content is a preset, only a load tells.
+    bool isLoadable() const;
+
+    // The whole file, when it is loadable.
+    bool read (juce::MemoryBlock& data) const;
 
     // Removes the entry itself: a link goes, never the file it leads to; a folder never goes.
     PlatformFiles::Removal removeEntry() const;
@@ -67,20 +76,25 @@ bool isWindowsDeviceName (const juce::String& fileName);
 
 //==============================================================================
 // Preset names and file-name bytes. A byte that starts no valid UTF-8 sequence is carried in
-// a name as one private-use character, U+EF80 + (byte - 0x80), so the name maps back to the
-// file's exact bytes. A UTF-8 name that holds one of those private-use characters itself has
-// their bytes carried the same way, so the mapping stays one to one; every other valid UTF-8
-// name is its own text.
+// a name as one private-use character, U+EF00 + byte, so the name maps back to the file's
+// exact bytes. A UTF-8 name that holds one of those private-use characters itself has their
+// bytes carried the same way, so the mapping stays one to one; every other valid UTF-8 name is
+// its own text.
 
 // The preset name of a path of bytes ("/" separators).
 juce::String presetNameFromBytes (const std::string& bytes);
 
+// The same, with the white space at either end of the path carried as bytes too: names are
+// trimmed on their way through the window, the host's session and the loader, and a file named
+// " Lead .mor" must still be the preset " Lead ", not "Lead".
+juce::String presetNameKeepingEnds (const std::string& bytes);
+
 // The exact bytes a preset name stands for.
 std::string presetNameToBytes (const juce::String& name);
 
-// True when the name carries bytes (U+EF80..U+EFFF): they may stand for bytes that are not UTF-8.
+// True when the name carries bytes (U+EF00..U+EFFF): they may stand for bytes that are not UTF-8.
 bool holdsEscapedBytes (const juce::String& name);
 
 // The bytes a name stands for read as UTF-8 when they are valid UTF-8 (a name holding U+EF80
-// as text), else nothing.
+// as text, or blanks at its ends), else nothing.
 bool presetNameAsText (const juce::String& name, juce::String& text);

@@ -111,9 +111,12 @@ static void walkPresetTree (const juce::File& folder, const juce::File& base, st
 
             // Every preset file is listed by its own name, whatever that name holds: ".." and
             // ':' are refused in names typed for saving, not in files already on disk. The entry
-            // keeps the file's exact bytes, so two names that read alike stay two files.
+            // keeps the file's exact bytes, so two names that read alike stay two files. What
+            // the loader refuses whatever the user does (a pipe, a link to a device, a file too
+            // large to be a preset) is no preset: the loader's own check decides.
             if (std::string stem; presetStem (name, stem))
-                files.emplace_back (base, current.relative + name);
+                if (PresetFile file (base, current.relative + name); file.isLoadable())
+                    files.push_back (std::move (file));
         }
     }
 }

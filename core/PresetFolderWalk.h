@@ -11,7 +11,8 @@
 // Which files below a folder are presets: the walk of the preset list, on whatever thread reads it.
 
 // Appends every file in the tree under folder whose name ends in ".mor" in any case, whatever
-// else its name holds, as its path below base in the file system's own bytes. Symbolic links are
+// else its name holds, and that the loader takes (PresetFile::isLoadable), as its path below
+// base in the file system's own bytes. Symbolic links are
 // followed, except a link back to a folder that is already being searched further up, so a link
 // loop cannot make the scan run forever; the walk goes no deeper than a bound of folder levels.
 // A raised stop flag ends the walk early (the files found so far are then incomplete).

@@ -154,12 +154,10 @@ const char* findEmbeddedFactoryFile (const juce::String& fileName, int& size)
 // Preset files are outside input that users exchange. They are read into memory, capped, and
 // only that text is parsed: a document parsed from its file could name an external DTD whose
 // entities make the parser open any other file (even an endless one such as /dev/zero).
-constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
-
 bool readPresetText (const PresetFile& file, juce::String& text)
 {
     juce::MemoryBlock data;
-    if (! file.read (data, maxPresetFileBytes))
+    if (! file.read (data))
         return false;
 
     text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
@@ -172,7 +170,7 @@ juce::StringArray readShippedList (const juce::File& marker)
 {
     juce::StringArray lines;
     juce::MemoryBlock data;
-    if (PlatformFiles::readRegularFileAt (marker.getFullPathName().toStdString(), maxPresetFileBytes, data))
+    if (PlatformFiles::readRegularFileAt (marker.getFullPathName().toStdString(), PresetFile::maxBytes, data))
         lines.addLines (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
     return lines;
 }
@@ -182,6 +180,15 @@ constexpr juce::int64 maxImportRecordBytes = 1024 * 1024;
 
 // Two instances of one process may update the record at once; each update reads it anew.
 juce::CriticalSection importRecordLock;
+
+// A preset's line in the import record: its relative path with the extension, named as the
+// import names the files it copies. Names and lines are compared by the bytes they stand for,
+// so a name that carries the blanks at its ends ("User/Trail " as the list names it) is the
+// line the import wrote for that file.
+juce::String importRecordLine (const juce::String& presetName)
+{
+    return presetNameFromBytes (presetNameToBytes (presetName) + presetExtension);
+}
 
 // The record names imported files as they are, ':' and ".." within a name included.
 bool isImportRecordLine (const juce::String& line)
@@ -211,7 +218,7 @@ bool addToImportRecord (const juce::File& root, const juce::StringArray& paths)
 bool copyPresetFile (const PresetFile& source, const PresetFile& destination)
 {
     juce::MemoryBlock data;
-    if (! source.read (data, maxPresetFileBytes) || data.isEmpty())
+    if (! source.read (data) || data.isEmpty())
         return false;
 
     const auto target = destination.pathBytes();
@@ -270,9 +277,9 @@ void collectLegacyPresetFiles (const juce::File& base, const std::string& relati
     {
         for (const auto& entry : *list)
         {
-            // Only regular files that the loader would read: never a pipe, a device or a giant.
+            // Only files that the loader would read: never a pipe, a device or a giant.
             const PresetFile file (base, prefix + entry.name);
-            if (! file.isRegularFile())
+            if (! file.isLoadable())
                 continue;
             const auto identity = PlatformFiles::identifyAt (file.pathBytes());
             if (identity.isKnown() && ! seenFiles.insert (identity).second)
@@ -813,7 +820,7 @@ PresetResult PresetStore::writePresetTo (const PresetFile& target)
     }
 
     juce::MemoryBlock check;
-    if (! target.read (check, maxPresetFileBytes) || check.isEmpty())
+    if (! target.read (check) || check.isEmpty())
         return { 6, "Preset file missing after commit." };
 
     return {};
@@ -838,7 +845,7 @@ PresetDeletion PresetStore::deletePreset (const PresetFile& file) const
     if (name.startsWithIgnoreCase ("User/") && std::any_of (legacyFolders.begin(), legacyFolders.end(), inEarlierVersion)
         && ! importRecordHolds (readImportRecord (rootFolder), name))
     {
-        if (! addToImportRecord (rootFolder, juce::StringArray (name + presetExtension)))
+        if (! addToImportRecord (rootFolder, juce::StringArray (importRecordLine (name))))
             return PresetDeletion::failed;
         recordedNow = true;
     }
@@ -931,11 +938,11 @@ juce::StringArray readImportRecord (const juce::File& root)
     lines.addLines (juce::String::fromUTF8 (text, (int) data.getSize()));
     for (const auto& line : lines)
         if (isImportRecordLine (line) && ! importRecordHolds (record, withoutPresetExtension (line)))
-            record.add (line);
+            record.add (presetNameFromBytes (presetNameToBytes (line)));
     return record;
 }
 
 bool importRecordHolds (const juce::StringArray& record, const juce::String& presetName)
 {
-    return record.contains (presetName + presetExtension, ! juce::File::areFileNamesCaseSensitive());
+    return record.contains (importRecordLine (presetName), ! juce::File::areFileNamesCaseSensitive());
 }

@@ -237,7 +237,6 @@ public:
 
     //==============================================================================
     // Preset browser
-    PresetGroups groupPresetsByFolder() const;
     void showPresetMenu();
     void closePresetMenu();
     void togglePresetMenu();

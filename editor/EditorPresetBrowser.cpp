@@ -53,11 +53,6 @@ PresetBrowserRows CindervaleVYXAudioProcessorEditor::currentPresetBrowserRows() 
 }
 
 //==============================================================================
-PresetGroups CindervaleVYXAudioProcessorEditor::groupPresetsByFolder() const
-{
-    return ::groupPresetsByFolder (presetEntries);
-}
-
 void CindervaleVYXAudioProcessorEditor::showPresetMenu()
 {
     closeStateMenu();

@@ -1,8 +1,8 @@
 #include "editor/PresetBrowserRows.h"
 
 #include "core/StopFlag.h"
+#include "core/StoppableSort.h"
 #include "editor/PresetNameText.h"
-#include "editor/StoppableSort.h"
 
 #include <algorithm>
 
@@ -194,9 +194,4 @@ PresetBrowserRows presetBrowserRowsFor (std::vector<MorDialog::PresetCalloutItem
     const auto* live = findListedPreset (entries, liveSlotPresetName);
     result.deleteAllowed = live != nullptr ? ! live->isProtected : ! isProtectedPresetName (liveSlotPresetName);
     return result;
-}
-
-PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName)
-{
-    return presetBrowserRowsFor (presetBrowserListRows (entries), entries, liveSlotPresetName, false);
 }

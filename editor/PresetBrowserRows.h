@@ -28,15 +28,12 @@ struct PresetBrowserRows
     bool deleteAllowed = true; // the live slot holds a preset the user may delete
 };
 
-// The browser's rows for the list and the live slot's preset name: a header and the presets of
+// The browser's rows for the list, without the live slot's tick: a header and the presets of
 // each folder (Factory first, then the others in lower-cased natural order), the loose entries
 // under a trailing "USER" header (those that repeat a factory preset's name left out), then the
-// separator, "Save Preset" and "Delete Current Preset".
-PresetBrowserRows buildPresetBrowserRows (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName);
-
-// The same rows without the live slot's tick: they depend on the list alone, so they are built
-// once per reading of the folders, away from the message thread, which a raised stop flag ends
-// early with rows that mean nothing.
+// separator, "Save Preset" and "Delete Current Preset". They depend on the list alone, so they
+// are built once per reading of the folders, away from the message thread; a raised stop flag
+// ends it early with rows that mean nothing.
 std::vector<MorDialog::PresetCalloutItem> presetBrowserListRows (const std::vector<PresetEntry>& entries,
                                                                  const std::atomic<bool>* stop = nullptr);
 

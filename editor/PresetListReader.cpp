@@ -55,10 +55,11 @@ void PresetListReader::launch (const Folders& folders)
     current = std::make_shared<Reading>();
     current->owner = this;
     OutlivingThreads::launch ([reading = current, folders] {
+        // The list comes from core in one call (which files, under which names, in which
+        // order); the browser's rows for it are grouped and sorted here too: for tens of
+        // thousands of presets that is work the message thread should not do.
         PresetListing listing;
         listing.entries = scanPresetEntries (folders.root, folders.legacyFolders, &reading->stop);
-        // The rows are sorted and grouped here too: for tens of thousands of presets that is work
-        // the message thread should not do.
         if (! reading->stop.load())
             listing.browserRows = presetBrowserListRows (listing.entries, &reading->stop);
 

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr juce::juce_wchar firstEscape = 0xEF80; // stands for the byte 0x80
+constexpr juce::juce_wchar firstEscape = 0xEF00; // U+EF00 + byte stands for that byte
 } // namespace
 
 juce::String presetDisplayText (const juce::String& name)
@@ -18,8 +18,8 @@ juce::String presetDisplayText (const juce::String& name)
             readable += c;
         else
         {
-            const auto byte = (juce::juce_wchar) (0x80 + (c - firstEscape));
-            readable += byte >= 0xA0 ? byte : (juce::juce_wchar) '?';
+            const auto byte = (juce::juce_wchar) (c - firstEscape);
+            readable += byte >= 0xA0 || byte == ' ' ? byte : (juce::juce_wchar) '?';
         }
     }
     return composedText (readable) + " (Latin-1)";

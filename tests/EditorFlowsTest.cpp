@@ -196,16 +196,18 @@ TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
     vyxtest::writeText (elsewhere, vyxtest::presetTextWithTubeMix (50));
     ASSERT_TRUE (elsewhere.createSymbolicLink (file ("Linked.mor"), true));
 
-    std::vector<PresetEntry> entries;
-    bool scanned = false;
-    rescanPresetList (processor.presetStore.get(), entries, scanned);
+    // What the editor's reading of the folders yields.
+    const auto entries = scanPresetEntries (presetRootFolder (processor.presetStore.get()),
+                                            processor.presetStore->findLegacyPresetFolders());
     juce::StringArray listed;
     for (const auto& entry : entries)
         if (entry.path.startsWith ("User/"))
             listed.add (entry.path);
     // Every file is listed under its own name, including those whose names the resolvers would
-    // read as another file.
-    EXPECT_EQ (listed, (juce::StringArray { "User/~x", "User/a", "User/a.mor", "User/Linked", "User/Trail " }));
+    // read as another file; the blank of "Trail .mor" is carried, as trimming would drop it.
+    juce::StringArray expected { "User/~x", "User/a", "User/a.mor", "User/Linked" };
+    expected.add (juce::CharPointer_UTF8 ("User/Trail\xee\xbc\xa0"));
+    EXPECT_EQ (listed, expected);
 
     struct Case
     {
@@ -262,9 +264,9 @@ TEST (EditorFlowsOfImports, ADeletedImportedPresetStaysGone)
 
     const auto listed = [] (CindervaleVYXAudioProcessor& processor)
     {
-        std::vector<PresetEntry> entries;
-        bool scanned = false;
-        rescanPresetList (processor.presetStore.get(), entries, scanned);
+        // What the editor's reading of the folders yields.
+        const auto entries = scanPresetEntries (presetRootFolder (processor.presetStore.get()),
+                                                processor.presetStore->findLegacyPresetFolders());
         return std::any_of (entries.begin(), entries.end(), [] (const PresetEntry& e) { return e.path == "User/Old"; });
     };
 
@@ -548,9 +550,9 @@ using EditorCommands = EditorFlows;
 
 TEST_F (EditorCommands, LettersAndShiftArrowsBecomeCommandsWhileShortcutsAreOn)
 {
-    std::vector<PresetEntry> entries;
-    bool scanned = false;
-    rescanPresetList (processor.presetStore.get(), entries, scanned);
+    // What the editor's reading of the folders yields.
+    const auto entries = scanPresetEntries (presetRootFolder (processor.presetStore.get()),
+                                            processor.presetStore->findLegacyPresetFolders());
     ASSERT_GE (entries.size(), 3u);
     const auto first = entries.front().path, last = entries.back().path;
 

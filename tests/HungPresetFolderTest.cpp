@@ -3,7 +3,7 @@
 #include "core/PresetFolderWalk.h"
 #include "editor/CindervaleVYXAudioProcessorEditor.h"
 #include "editor/PresetBrowserRows.h"
-#include "editor/StoppableSort.h"
+#include "core/StoppableSort.h"
 #include "support/EditorInternals.h"
 #include "support/EditorWindowDriver.h"
 #include "support/MessageLoop.h"

@@ -27,6 +27,12 @@ std::vector<PresetEntry> shippedFactoryList()
     return entries;
 }
 
+// The rows the browser opens with for this list and live preset, as the editor builds them.
+PresetBrowserRows browserRowsFor (const std::vector<PresetEntry>& entries, const juce::String& liveSlotPresetName)
+{
+    return presetBrowserRowsFor (presetBrowserListRows (entries), entries, liveSlotPresetName, false);
+}
+
 // One row as text: "H:path:name", "P:path:name" (with "*" when current), "-", "Save", "Delete".
 juce::StringArray describe (const std::vector<PresetCalloutItem>& rows)
 {
@@ -55,7 +61,7 @@ TEST (PresetBrowserRows, FactoryFirstThenFoldersThenLooseFilesThenTheActions)
     const auto list = listOf ({ "Factory/Vox Presence", "Factory/Bass Huge", "Factory/Default", "Factory/preset 10",
                                 "Factory/Preset 2", "Live/Lead", "Live/bass", "User/B", "User/A", "User/Sub/Deep",
                                 "Default", "Stray", "zz/" });
-    const auto built = buildPresetBrowserRows (list, "User/A");
+    const auto built = browserRowsFor (list, "User/A");
 
     EXPECT_EQ (describe (built.rows),
                juce::StringArray ({ "H:Factory:FACTORY", "P:Factory/Default:Default", "P:Factory/Bass Huge:Bass Huge",
@@ -80,7 +86,7 @@ TEST (PresetBrowserRows, EachGroupHasAHeaderOfItsOwn)
     for (const auto& c : cases)
     {
         juce::StringArray headers;
-        for (const auto& r : buildPresetBrowserRows (listOf (c.list), {}).rows)
+        for (const auto& r : browserRowsFor (listOf (c.list), {}).rows)
             if (r.kind == folderHeader)
                 headers.add (r.path + ":" + r.name);
         headers.sort (false);
@@ -90,7 +96,7 @@ TEST (PresetBrowserRows, EachGroupHasAHeaderOfItsOwn)
 
 TEST (PresetBrowserRows, FolderKeysInLowerCasedNaturalOrderWithFactoryInFront)
 {
-    const auto built = buildPresetBrowserRows (listOf ({ "Zeta/1", "alpha/1", "Folder 10/1", "folder 2/1", "factory/1" }), {});
+    const auto built = browserRowsFor (listOf ({ "Zeta/1", "alpha/1", "Folder 10/1", "folder 2/1", "factory/1" }), {});
     juce::StringArray headers;
     for (const auto& r : built.rows)
         if (r.kind == folderHeader)
@@ -100,7 +106,7 @@ TEST (PresetBrowserRows, FolderKeysInLowerCasedNaturalOrderWithFactoryInFront)
 
 TEST (PresetBrowserRows, WithoutPresetsADefaultRowUnderUser)
 {
-    const auto built = buildPresetBrowserRows ({}, {});
+    const auto built = browserRowsFor ({}, {});
     EXPECT_EQ (describe (built.rows), juce::StringArray ({ "H:User:USER", "P:Default:Default", "-", "Save", "Delete" }));
     EXPECT_EQ (countVisiblePresetCalloutRows (built.rows, {}), 5);
     EXPECT_EQ (presetCalloutHeightForRows (countVisiblePresetCalloutRows (built.rows, {})), 148);
@@ -114,7 +120,7 @@ TEST (PresetBrowserRows, HeightsFollowTheFoldedFolders)
         list.push_back ({ p, p, false, {} });
     std::sort (list.begin(), list.end(), presetListOrder);
 
-    const auto built = buildPresetBrowserRows (list, "Factory/Default");
+    const auto built = browserRowsFor (list, "Factory/Default");
     EXPECT_EQ (built.rows[1].path, "Factory/Default");
     EXPECT_TRUE (built.rows[1].isCurrent);
     EXPECT_FALSE (built.deleteAllowed);
@@ -135,12 +141,12 @@ TEST (PresetBrowserRows, DeleteIsAllowedOnlyForUserPresets)
     struct Case { const char* live; bool allowed; };
     for (const auto& c : { Case { "User/A", true }, Case { "Factory/Default", false }, Case { "Live/Lead", false },
                            Case { "", true }, Case { "Loose", true } })
-        EXPECT_EQ (buildPresetBrowserRows (listOf ({ "User/A" }), c.live).deleteAllowed, c.allowed) << c.live;
+        EXPECT_EQ (browserRowsFor (listOf ({ "User/A" }), c.live).deleteAllowed, c.allowed) << c.live;
 }
 
 TEST (PresetBrowserRows, OnlyTheExactLiveNameIsTicked)
 {
-    const auto built = buildPresetBrowserRows (listOf ({ "User/A", "User/a2", "Factory/Default" }), "user/a");
+    const auto built = browserRowsFor (listOf ({ "User/A", "User/a2", "Factory/Default" }), "user/a");
     for (const auto& r : built.rows)
         EXPECT_FALSE (r.isCurrent) << r.path;
 }
@@ -200,7 +206,7 @@ class PresetCalloutOnDesktop : public ::testing::Test
 protected:
     void open (const std::vector<PresetEntry>& list, const juce::String& live, FolderExpansionMap* map = nullptr)
     {
-        auto built = buildPresetBrowserRows (list, live);
+        auto built = browserRowsFor (list, live);
         content = std::make_unique<PresetCalloutContent> (
             built.rows, [this] (const juce::String& path) { calls.add ("chosen " + path); onChosenExtra(); },
             [this] { calls.add ("save"); }, [this] { calls.add ("delete"); }, built.deleteAllowed, map,
@@ -444,7 +450,7 @@ TEST_F (PresetCalloutOnDesktop, TheFactoryWarningTakesAtMostHalfTheListsHeight)
 TEST_F (PresetCalloutOnDesktop, InACallOutBoxTheAnchorWinsOverJucesPlacement)
 {
     FolderExpansionMap map;
-    auto built = buildPresetBrowserRows (factoryAndTwoUserPresets(), "Factory/Default");
+    auto built = browserRowsFor (factoryAndTwoUserPresets(), "Factory/Default");
     auto owned = std::make_unique<PresetCalloutContent> (built.rows, nullptr, nullptr, nullptr, false, &map, nullptr);
     auto* browser = owned.get();
     browser->anchorX = 172;

@@ -76,9 +76,8 @@ TEST_F (PresetFileOwner, AListedFileIsReadSavedOverAndDeletedAsItself)
         for (const auto& other : c.besides)
             putBytes (other, preset);
 
-        std::vector<PresetEntry> entries;
-        bool scanned = false;
-        rescanPresetList (&store, entries, scanned);
+        // What the editor's reading of the folders yields.
+        const auto entries = scanPresetEntries (presetRootFolder (&store), store.findLegacyPresetFolders());
         const auto* entry = listed (entries, c.file.substr (0, c.file.size() - 4).c_str());
         ASSERT_NE (entry, nullptr);
         EXPECT_EQ (entry->file.pathBytes(), bytePath (c.file));
@@ -90,12 +89,12 @@ TEST_F (PresetFileOwner, AListedFileIsReadSavedOverAndDeletedAsItself)
         ASSERT_EQ (store.savePresetOver (entry->file, saved).code, 0);
         EXPECT_EQ (saved, entry->file);
         juce::MemoryBlock written;
-        ASSERT_TRUE (entry->file.read (written, 1 << 20));
+        ASSERT_TRUE (entry->file.read (written));
         EXPECT_NE (written, preset);
         for (const auto& other : c.besides)
         {
             juce::MemoryBlock untouched;
-            ASSERT_TRUE (PresetFile (presetsRoot(), other).read (untouched, 1 << 20));
+            ASSERT_TRUE (PresetFile (presetsRoot(), other).read (untouched));
             EXPECT_EQ (untouched, preset) << other;
         }
 

@@ -157,7 +157,7 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         { "~x.mor", "User/~x", "~x", "~x.mor" },
         { "a.mor", "User/a", "a.mor.mor", "a.mor" },
         { "a.mor.mor", nullptr, "a.mor .mor", "a.mor" },
-        { "Trail .mor", nullptr, "Trail ", "Trail.mor" },
+        { "Trail .mor", "User/Trail\xee\xbc\xa0", "Trail ", "Trail.mor" }, // its blank carried, as trimming would drop it
         { "Linked.mor", "User/Linked", "Linked", "Linked.mor", true },
     };
 
@@ -190,7 +190,9 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         if (entry.path.startsWith ("User/"))
             listedUser.add (entry.path);
     // Every file is listed, also those whose listed names the resolvers read as another file.
-    EXPECT_EQ (listedUser, (juce::StringArray { "User/~x", "User/a", "User/a.mor", "User/Linked", "User/Trail " }));
+    juce::StringArray expectedUser { "User/~x", "User/a", "User/a.mor", "User/Linked" };
+    expectedUser.add (juce::CharPointer_UTF8 ("User/Trail\xee\xbc\xa0"));
+    EXPECT_EQ (listedUser, expectedUser);
 
     for (int i = 0; i < (int) std::size (cases); ++i)
     {
@@ -199,10 +201,11 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         writeAll();
         const auto before = contents();
 
+        const auto listedAs = juce::String (juce::CharPointer_UTF8 (c.listedAs != nullptr ? c.listedAs : ""));
         if (c.listedAs != nullptr)
         {
-            EXPECT_EQ (store.resolvePresetFile (c.listedAs), fileOf (c.file));
-            ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (c.listedAs)));
+            EXPECT_EQ (store.resolvePresetFile (listedAs), fileOf (c.file));
+            ASSERT_TRUE (store.loadPresetFile (store.resolvePresetFile (listedAs)));
             EXPECT_EQ (plainValue ("tubeMix"), 10.0f * (float) (i + 1));
         }
 
@@ -226,7 +229,7 @@ TEST_F (PresetFiles, EveryNameLoadsSavesAndDeletesTheFileItNames)
         if (c.listedAs != nullptr)
         {
             writeAll();
-            ASSERT_EQ (store.deletePreset (presetFileFor (scanPresetEntries (root, {}), store, c.listedAs)), PresetDeletion::deleted);
+            ASSERT_EQ (store.deletePreset (presetFileFor (scanPresetEntries (root, {}), store, listedAs)), PresetDeletion::deleted);
             expected = before;
             expected.erase (c.file);
             EXPECT_TRUE (contents() == expected) << "a delete removed another file than " << c.file;

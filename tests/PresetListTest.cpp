@@ -1,4 +1,5 @@
 #include "core/CindervaleVYXAudioProcessor.h"
+#include "core/PresetFolderWalk.h"
 #include "editor/PresetList.h"
 #include "support/PresetFiles.h"
 
@@ -219,14 +220,8 @@ TEST (PresetListStore, ScansTheRootAndTheFoldersOfEarlierVersions)
     vyxtest::writeText (legacyRoot.getChildFile ("User/Only Old.mor"), "<x/>");
     vyxtest::writeText (vyxtest::presetsRoot().getChildFile ("User/Mine.mor"), "<x/>");
 
-    std::vector<PresetEntry> entries;
-    bool scanned = false;
-    rescanPresetList (nullptr, entries, scanned);
-    EXPECT_FALSE (scanned);
-    EXPECT_TRUE (entries.empty());
-
-    rescanPresetList (store, entries, scanned);
-    EXPECT_TRUE (scanned);
+    // What the editor's reading of the folders yields.
+    const auto entries = scanPresetEntries (presetRootFolder (store), store->findLegacyPresetFolders());
     ASSERT_FALSE (entries.empty());
     EXPECT_TRUE (entries.front().path.startsWith ("Factory/"));
     EXPECT_EQ (entries.back().path, "User/Only Old");

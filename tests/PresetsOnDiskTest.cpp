@@ -7,6 +7,7 @@
 #include "support/EditorInternals.h"
 #include "support/EditorMenus.h"
 #include "support/EditorWindowDriver.h"
+#include "support/FactoryPresetTable.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFiles.h"
 #include "ui/PresetCalloutContent.h"
@@ -432,7 +433,7 @@ TEST_F (PresetsOnDisk, AnEarlierVersionsPresetIsNeverDeletedAndSaysSo)
     editor().loadPreset (row->path);
     ASSERT_EQ (liveName(), row->path);
 
-    EXPECT_FALSE (buildPresetBrowserRows (Internals::presetEntries (editor()), liveName()).deleteAllowed);
+    EXPECT_FALSE (Internals::browserRows (editor()).deleteAllowed);
 
     editor().confirmDeleteCurrentPreset();
     auto* message = window.waitForDialog ("Delete Preset");
@@ -459,6 +460,137 @@ TEST_F (PresetsOnDisk, AnEarlierVersionsLatin1PresetIsImported)
 
     CindervaleVYXAudioProcessor later;
     EXPECT_EQ (contentOf ("User/Ol\xe9.mor"), preset);
+
+    legacyPresets().getParentDirectory().deleteRecursively();
+    presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
+}
+
+// Names with white space at their ends (a blank before ".mor"), as the user's own files, as
+// files imported from the earlier version's User folder, and as files listed from the earlier
+// version's folder itself: each row loads its own file, whatever trimming its name meets on the
+// way, and the user's own can be deleted once current.
+TEST_F (PresetsOnDisk, ANameWithBlanksAtItsEndsLoadsItsOwnFileFromItsRow)
+{
+    enum class Where
+    {
+        user,                 // in the presets folder
+        importedFromEarlier,  // in the earlier version's User folder, imported by the next construction
+        earlierVersionsFolder // in the earlier version's folder, outside its User folder: listed from there
+    };
+    struct Case
+    {
+        const char* what;
+        Where where;
+        std::string file;     // below its folder
+        const char* header;   // the group its row is under
+        const char* shown;    // its row
+        std::string imported; // where the import puts it in the presets folder
+    };
+    const Case cases[] = {
+        { "user: blanks before and after", Where::user, "User/ Lead .mor", "USER", " Lead ", {} },
+        { "user: blank before the extension", Where::user, "User/Trail .mor", "USER", "Trail ", {} },
+        { "user: colon and a blank", Where::user, "User/Mix: Bus .mor", "USER", "Mix: Bus ", {} },
+        { "user: device name and a blank", Where::user, "User/COM1 .mor", "USER", "COM1 ", {} },
+        { "user: tab before the extension", Where::user, "User/Tabbed\t.mor", "USER", "Tabbed\t", {} },
+        { "user: loose in the presets folder", Where::user, " Loose .mor", "PRESETS FOLDER", " Loose ", {} },
+        { "earlier version: blanks before and after", Where::importedFromEarlier, "User/ Old Lead .mor", "USER", " Old Lead ", "User/ Old Lead .mor" },
+        { "earlier version: blank before the extension", Where::importedFromEarlier, "User/Old Trail .mor", "USER", "Old Trail ", "User/Old Trail .mor" },
+        { "earlier version: colon and a blank", Where::importedFromEarlier, "User/Old Mix: Bus .mor", "USER", "Old Mix: Bus ", "User/Old Mix: Bus .mor" },
+        { "earlier version: device name and a blank", Where::importedFromEarlier, "User/LPT1 .mor", "USER", "LPT1 ", "User/LPT1 .mor" },
+        { "earlier version's own folder", Where::earlierVersionsFolder, "Bank/Kick .mor", "BANK", "Kick ", {} },
+    };
+
+    const auto legacy = legacyPresets();
+    int value = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        value += 3;
+        const auto text = vyxtest::presetTextWithTubeMix (value);
+        const juce::MemoryBlock content (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (c.where == Where::user)
+        {
+            putFile (c.file, content);
+        }
+        else
+        {
+            const auto path = legacy.getFullPathName().toStdString() + "/" + c.file;
+            ASSERT_TRUE (juce::File (path).getParentDirectory().createDirectory());
+            ASSERT_TRUE (juce::File (path).replaceWithData (content.getData(), content.getSize()));
+        }
+        if (c.where == Where::importedFromEarlier)
+        {
+            CindervaleVYXAudioProcessor later;
+            ASSERT_EQ (contentOf (c.imported), content) << "not imported byte for byte";
+        }
+
+        const auto rows = browserRows();
+        const auto* row = rowShown (rows, c.header, utf8 (c.shown));
+        ASSERT_NE (row, nullptr) << "no row shows the preset";
+
+        // Its row loads its own values, and names the slot after that row.
+        setTubeMix (5.0f);
+        editor().loadPreset (row->path);
+        if (Internals::dialogCount (editor()) != 0)
+        {
+            ADD_FAILURE() << "the row did not load";
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+            ASSERT_TRUE (window.waitUntilNoDialog());
+            continue;
+        }
+        EXPECT_NEAR (tubeMix(), (float) value, 0.01f);
+        EXPECT_EQ (liveName(), row->path);
+        EXPECT_EQ (vyxtest::displayText (editor()).trim(), utf8 (c.shown).trim());
+
+        // The user's own presets, imported ones included, can then be deleted; the earlier
+        // version's own files are never touched.
+        if (c.where != Where::earlierVersionsFolder)
+        {
+            const auto path = row->path;
+            answerDeleteQuestion (utf8 (c.shown));
+            EXPECT_FALSE (existsOnDisk (c.where == Where::user ? c.file : c.imported));
+            EXPECT_EQ (liveName(), "Factory/Default");
+            // An imported one stays deleted: the earlier version's file is not listed again.
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return ! listHolds (path); })) << "listed again";
+        }
+    }
+
+    legacy.getParentDirectory().deleteRecursively();
+    presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
+}
+
+// What the loader refuses whatever the user does is never offered: a pipe, links to devices
+// (each of which the loader refuses at once, without waiting on it), a file far too large to be
+// a preset in the earlier version's folder. The real preset beside them is offered and loads.
+TEST_F (PresetsOnDisk, TheBrowserOffersOnlyFilesTheLoaderTakes)
+{
+    const auto text = vyxtest::presetTextWithTubeMix (61);
+    putFile ("User/Real.mor", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    ASSERT_EQ (::mkfifo (bytePath ("User/Pipe.mor").c_str(), 0644), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", bytePath ("User/Zero.mor").c_str()), 0);
+    ASSERT_EQ (::symlink ("/dev/tty", bytePath ("User/Terminal.mor").c_str()), 0);
+
+    const auto legacyUser = legacyPresets().getChildFile ("User");
+    ASSERT_TRUE (legacyUser.createDirectory());
+    {
+        juce::FileOutputStream big (legacyUser.getChildFile ("Huge.mor"));
+        ASSERT_TRUE (big.openedOk());
+        big << vyxtest::presetTextWithTubeMix (62);
+        const std::string padding (1024 * 1024, ' ');
+        for (int i = 0; i < 10; ++i)
+            big.write (padding.data(), padding.size());
+    }
+    CindervaleVYXAudioProcessor later; // the import leaves it where it is: no preset is that large
+
+    juce::StringArray userRows;
+    for (const auto& row : browserRows())
+        if (row.header == "USER")
+            userRows.add (row.name);
+    EXPECT_EQ (userRows, juce::StringArray ({ "Mine", "Real" }));
+
+    editor().loadPreset ("User/Real");
+    EXPECT_EQ (Internals::dialogCount (editor()), 0);
+    EXPECT_NEAR (tubeMix(), 61.0f, 0.01f);
 
     legacyPresets().getParentDirectory().deleteRecursively();
     presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();

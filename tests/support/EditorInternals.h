@@ -57,6 +57,8 @@ struct EditorInternals
     static FolderExpansionMap& folderExpansion (Editor& e) { return e.folderExpansion; }
     static int pendingDelayedCalls (Editor& e) { return e.delayedCalls.pendingCount(); }
     static const std::vector<PresetEntry>& presetEntries (Editor& e) { return e.presetEntries; }
+    // The rows the browser opens with now.
+    static PresetBrowserRows browserRows (Editor& e) { return e.currentPresetBrowserRows(); }
     // One tick of the editor's poller, as its timer would run it.
     static void tickPoller (Editor& e) { e.poller.timerCallback(); }
 };
