@@ -36,6 +36,7 @@ public:
         if (place == Place::insideForeignTopLevel)
         {
             foreignTopLevel = server.createTopLevel (752, 384);
+            hostFocusWindow = server.createFocusWindow (foreignTopLevel);
             server.focus (foreignTopLevel);
             window->addToDesktop (0, (void*) foreignTopLevel);
         }
@@ -77,11 +78,25 @@ public:
     // The foreign top-level takes the input focus back, as its program does after a click.
     void hostTakesFocus() { server.focus (foreignTopLevel); }
 
+    // The focus window GTK keeps in the foreign top-level takes the input focus, as GTK's answer
+    // to the window manager's offer of the focus for a click does.
+    void hostFocusWindowTakesFocus() { server.focus (hostFocusWindow); }
+
+    // Key presses that reached the host's own key bindings (its focus window) since the last call.
+    int keysReachingHost() { return server.keyPressesAt (hostFocusWindow); }
+
+    // A click after which the pointer rests where it clicked, as a user's does.
+    void clickAndStay (int x, int y, unsigned int button = 1)
+    {
+        server.click (at (x, y), button);
+        server.sync();
+    }
+
     // Whether the plug-in's window (inside the foreign top-level) holds the input focus.
     bool pluginHasXFocus()
     {
         const auto focused = server.focusedWindow();
-        return focused != foreignTopLevel && focused != PointerRoot && focused != 0;
+        return focused != foreignTopLevel && focused != hostFocusWindow && focused != PointerRoot && focused != 0;
     }
 
     void key (KeySym symbol)
@@ -180,6 +195,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> window;
     Window foreignTopLevel = 0;
+    Window hostFocusWindow = 0;
 };
 
 // What the host hears of one parameter: complete gestures and value changes.
@@ -474,5 +490,62 @@ TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
     EXPECT_GT (trafo.parameter->getValue(), 0.5f);
     EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA);
     host.settledGrab();
+}
+
+// What Ardour 7 under a window manager was seen doing when keys typed into an open browser or
+// A/B menu ran Ardour's own shortcuts ("a" started its transport): the window manager gives the
+// host's top-level the focus for each click and offers it the focus; the plug-in's window takes
+// the focus on the press and the browser or menu opens on the release; then GTK's answer to the
+// offer, a focus request for its top-level's focus window bearing the click's time, is carried
+// out by the server because it is not older than the plug-in's own request. Keys go to that
+// focus window from then on, and Ardour gives them to its own bindings.
+TEST (EditorHostedFlows, KeysReachAnOpenMenuAfterAGtkHostTookTheFocusForTheClickThatOpenedIt)
+{
+    HostedWindow host (HostedWindow::Place::insideForeignTopLevel);
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition); };
+    // The plug-in's window takes the focus back at once or not at all.
+    const auto waitBriefly = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 3000); };
+
+    struct Opener
+    {
+        const char* what;
+        int x, y;
+        unsigned int button;
+    };
+    // The preset display with the left button, the slot buttons with the right one.
+    const Opener openers[] = { { "the browser", 344, 32, 1 }, { "the A menu", 545, 32, 3 }, { "the B menu", 579, 32, 3 } };
+    struct Key
+    {
+        const char* name;
+        KeySym symbol;
+    };
+    const Key keys[] = { { "Escape", XK_Escape }, { "p", XK_p }, { "a", XK_a } };
+
+    for (const auto& opener : openers)
+        for (const auto& key : keys)
+        {
+            SCOPED_TRACE (juce::String (key.name) + " with " + opener.what + " open");
+            const auto closed = host.settledGrab();
+            const auto wasA = host.state()->getBoolAttribute ("isStateA");
+
+            host.hostTakesFocus();
+            host.clickAndStay (opener.x, opener.y, opener.button);
+            ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
+            ASSERT_TRUE (host.settlesAfterChangeFrom (closed)) << opener.what << " did not open";
+            const auto open = host.settledGrab();
+            ASSERT_TRUE (host.waitForKeyboardFocus());
+
+            host.hostFocusWindowTakesFocus();
+            EXPECT_TRUE (waitBriefly ([&] { return host.pluginHasXFocus(); })) << "the plug-in's window left the focus to the host";
+            host.key (key.symbol);
+            EXPECT_TRUE (host.settlesAfterChangeFrom (open)) << "the key did nothing in the plug-in";
+            EXPECT_EQ (host.keysReachingHost(), 0) << "the key reached the host's own bindings";
+            EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), key.symbol == XK_a ? ! wasA : wasA);
+
+            // A click on the empty panel closes whatever the key left open.
+            host.click (700, 350);
+            host.settledGrab();
+        }
 }
 } // namespace

@@ -1,15 +1,19 @@
 #include "ui/OverlayCallOutBox.h"
 
+#include "ui/EmbeddedWindowFocus.h"
+
 namespace MorUI
 {
 OverlayCallOutBox::OverlayCallOutBox (std::unique_ptr<juce::Component> c, juce::Rectangle<int> area, juce::Component& parent)
     : detail::OwnedCallOutContent { std::move (c) }, juce::CallOutBox (*ownedContent, area, &parent),
       clicksElsewhere (*this, [this] (const juce::MouseEvent&) { inputAttemptWhenModal(); })
 {
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 OverlayCallOutBox::~OverlayCallOutBox()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     cancelPendingUpdate();
     // The content goes first, while the box it sits in still exists.
     removeChildComponent (ownedContent.get());
@@ -46,6 +50,14 @@ bool OverlayCallOutBox::passKeyToOpenBox (juce::Component& parent, const juce::K
             if (box->keyPressed (key))
                 return true;
     return false;
+}
+
+void OverlayCallOutBox::globalFocusChanged (juce::Component*)
+{
+    // A focus the user moved to another window, or to the host's own controls around this one
+    // (the pointer is there, not here), stays where it went.
+    if (isShowing() && ! hasKeyboardFocus (true) && hostTookFocusFromUnderPointer (*this))
+        grabKeyboardFocus();
 }
 
 void OverlayCallOutBox::handleAsyncUpdate()

@@ -23,7 +23,8 @@ struct OwnedCallOutContent
 // to the front on their clicks, which it then handed to this window. The box closes as a modal
 // one does (Escape, a press anywhere outside it, in any window), and the press goes on to what
 // it landed on. It owns its content and deletes itself once closed.
-class OverlayCallOutBox : private detail::OwnedCallOutContent, public juce::CallOutBox, private juce::AsyncUpdater
+class OverlayCallOutBox : private detail::OwnedCallOutContent, public juce::CallOutBox, private juce::AsyncUpdater,
+                          private juce::FocusChangeListener
 {
 public:
     // Shows the box in the parent, placed around the area (in the parent's coordinates), and
@@ -50,6 +51,14 @@ private:
     OverlayCallOutBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, juce::Component& parent);
 
     void handleAsyncUpdate() override;
+
+    // A GTK host (Ardour) answers the window manager's focus message for the click that opened
+    // the box by handing the window system's focus to its own top-level window, and the X server
+    // carries that out after the box took the focus whenever the host's request is not older
+    // than the box's (both bear the click's millisecond): keys typed into the open box then go
+    // to the host's shortcuts ("a" starts its transport). The box takes the focus back from a
+    // host that took it that way.
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     ClickElsewhereWatcher clicksElsewhere;
 

@@ -141,6 +141,32 @@ public:
         return window;
     }
 
+    // The focus window GTK keeps in each of its top-level windows (an unseen 1 x 1 child): GTK
+    // gives it the input focus when the window manager offers the window the focus, and the
+    // program's own key bindings read the keys it gets. Its key presses are read back with
+    // keyPressesAt.
+    Window createFocusWindow (Window topLevel)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = KeyPressMask;
+        const auto window = XCreateWindow (display, topLevel, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                           CWEventMask, &attributes);
+        XMapWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    // How many key presses reached the window since the last call.
+    int keyPressesAt (Window window)
+    {
+        XSync (display, False);
+        int presses = 0;
+        XEvent event;
+        while (XCheckWindowEvent (display, window, KeyPressMask, &event))
+            ++presses;
+        return presses;
+    }
+
     void destroyWindow (Window window)
     {
         XDestroyWindow (display, window);
