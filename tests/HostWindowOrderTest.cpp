@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/XServer.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -84,38 +86,18 @@ std::string builtLibrary (const juce::File& bundle)
 
 const std::string xDestroyWindowBadWindow = "request=" + std::to_string (X_DestroyWindow) + " code=" + std::to_string (BadWindow);
 
-// The test's own connection to its X server, held while the host runs: the server ends, or
-// forgets every atom, once its last client has gone.
-class HeldDisplay
-{
-public:
-    HeldDisplay() : display (XOpenDisplay (nullptr)) {}
-    ~HeldDisplay()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool isOpen() const { return display != nullptr; }
-
-    // Whether the server knows WM_STATE, a window manager's property that JUCE looks for on its
-    // windows and never creates.
-    bool hasWindowManagerAtoms() const { return XInternAtom (display, "WM_STATE", True) != None; }
-
-    HeldDisplay (const HeldDisplay&) = delete;
-    HeldDisplay& operator= (const HeldDisplay&) = delete;
-
-private:
-    Display* display;
-};
+// Whether the server knows WM_STATE, a window manager's property that JUCE looks for on its
+// windows and never creates.
+bool hasWindowManagerAtoms (Display* display) { return XInternAtom (display, "WM_STATE", True) != None; }
 
 // Runs the host over the built bundle with the given steps, once with Xlib's default error
 // handler in place and once with a handler of the host's that records what it is told.
 void expectNoneOfVyxsXErrorsReachTheHost (const std::vector<std::string>& steps)
 {
-    const HeldDisplay display;
+    // Held while the host runs: the server ends, or forgets every atom, once its last client has gone.
+    const vyxtest::XServer display;
     ASSERT_TRUE (display.isOpen());
-    ASSERT_FALSE (display.hasWindowManagerAtoms())
+    ASSERT_FALSE (hasWindowManagerAtoms (display.connection()))
         << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
     std::vector<std::string> arguments { "--module", builtLibrary (vyxtest::builtVst3Bundle()) };
     arguments.insert (arguments.end(), steps.begin(), steps.end());
@@ -153,7 +135,8 @@ TEST (BareDisplay, HostRemovesTheViewThenDestroysItsWindow)
 // instances are gone, an X error of the host's own is the host's handler's to see.
 TEST (BareDisplay, TwoCopiesOfVyxLeaveTheHostsOwnXErrorsToTheHostsHandler)
 {
-    const HeldDisplay display;
+    // Held while the host runs: the server ends, or forgets every atom, once its last client has gone.
+    const vyxtest::XServer display;
     ASSERT_TRUE (display.isOpen());
     const auto folder = juce::File::createTempFile ("vyx-two-copies");
     ASSERT_TRUE (folder.createDirectory());
