@@ -3,20 +3,27 @@
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
 // has no X error handler of its own, as Xlib's default handler exits the process.
+// It is built twice: over Xlib (vyx_window_host), and over XCB alone (vyx_xcb_window_host), as a
+// host whose toolkit never loads Xlib; the plug-in then has the only Xlib in the process, loaded
+// and unloaded as it pleases (HostWindows.h).
 //
 //   vyx_window_host [--log-errors] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
 //
 // Each module is loaded from its own file, so two copies of a library are two libraries, and
 // has one plug-in instance. The steps, N being a module's index from 0:
-//   open:N                the instance (made if needed) shows its view in a plain X window of the
-//                         host's, and the host's run loop serves it until the view shows
+//   open:N                the instance (made if needed, the module loaded again if unloaded) shows
+//                         its view in a plain X window of the host's, and the host's run loop
+//                         serves it until the view shows
 //   close:N               removed(), the view released, then the host's window destroyed
 //   destroy-then-close:N  the host's window destroyed first, then removed() and the release
 //   delete:N              the instance terminated and released
+//   unload:N              the module's factory released, its exit called and the library closed
+//   dlopen:<library>      another library loaded (and kept), as a host loads another plug-in
 //   host-error            a request of the host's own fails on the host's own connection
-// With --log-errors the host has an X error handler of its own, which prints every error it is
-// told of and on which connection; without it Xlib's default handler is in place.
-// Prints "finished" and exits 0 once every step and every module's exit has run.
+// With --log-errors the host prints every X error it is told of (HostWindows::logErrors); without
+// it, under Xlib, Xlib's default handler is in place. Whether Xlib is loaded is printed at the
+// start and after each delete and unload, as "xlib loaded: yes" or "xlib loaded: no".
+// Prints "finished" and exits 0 once every step and every loaded module's exit has run.
 
 #define INIT_CLASS_IID
 #include "pluginterfaces/base/funknown.h"
@@ -28,7 +35,7 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
-#include <X11/Xlib.h>
+#include "HostWindows.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,16 +50,6 @@ using namespace Steinberg;
 
 namespace
 {
-Display* hostDisplay = nullptr;
-
-int logError (Display* display, XErrorEvent* error)
-{
-    std::printf ("error on=%s request=%d code=%d\n", display == hostDisplay ? "host" : "other",
-                 (int) error->request_code, (int) error->error_code);
-    std::fflush (stdout);
-    return 0;
-}
-
 [[noreturn]] void fail (const std::string& why)
 {
     std::printf ("failed: %s\n", why.c_str());
@@ -231,16 +228,18 @@ Interface* queryFrom (FUnknown* object)
 
 struct Module
 {
+    std::string path;
     void* library = nullptr;
     IPluginFactory* factory = nullptr;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     IPlugView* view = nullptr;
-    Window window = 0;
+    HostWindows::Window window = 0;
 };
 
-void load (Module& module, const char* path)
+void load (Module& module)
 {
+    const auto* path = module.path.c_str();
     module.library = dlopen (path, RTLD_NOW | RTLD_LOCAL);
     if (module.library == nullptr)
         fail (std::string ("cannot load ") + path + ": " + dlerror());
@@ -305,33 +304,38 @@ void terminate (Module& module)
     module.component = nullptr;
 }
 
-// The plug-in's window shows inside the host's: mapped, as its parent is.
-bool showsView (Window parent)
+void exitModule (Module& module)
 {
-    XSync (hostDisplay, False);
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (hostDisplay, parent, &root, &up, &children, &count) == 0)
-        return false;
-    bool shows = false;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes (hostDisplay, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            shows = true;
-    }
-    if (children != nullptr)
-        XFree (children);
-    return shows;
+    using Exit = bool (*) ();
+    if (auto exit = reinterpret_cast<Exit> (dlsym (module.library, "ModuleExit")))
+        exit();
+}
+
+void unload (Module& module)
+{
+    module.factory->release();
+    module.factory = nullptr;
+    exitModule (module);
+    dlclose (module.library);
+    module.library = nullptr;
+}
+
+void printWhetherXlibIsLoaded()
+{
+    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    std::printf ("xlib loaded: %s\n", xlib != nullptr ? "yes" : "no");
+    std::fflush (stdout);
+    if (xlib != nullptr)
+        dlclose (xlib);
 }
 
 void open (Module& module)
 {
+    if (module.library == nullptr)
+        load (module);
     if (module.component == nullptr)
         instantiate (module);
-    module.window = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 800, 450, 0, 0, 0);
-    XMapWindow (hostDisplay, module.window);
-    XSync (hostDisplay, False);
+    module.window = HostWindows::createShown();
 
     module.view = module.controller->createView (Vst::ViewType::kEditor);
     if (module.view == nullptr)
@@ -339,7 +343,8 @@ void open (Module& module)
     module.view->setFrame (&frame);
     if (module.view->attached (reinterpret_cast<void*> (module.window), kPlatformTypeX11EmbedWindowID) != kResultTrue)
         fail ("the view did not attach");
-    while (! showsView (module.window))
+    // The plug-in's window shows inside the host's: mapped, as its parent is.
+    while (! HostWindows::showsChild (module.window))
         runLoop.serveOnce();
 }
 
@@ -353,25 +358,16 @@ void removeView (Module& module)
 
 void destroyWindow (Module& module)
 {
-    XDestroyWindow (hostDisplay, module.window);
-    XSync (hostDisplay, False);
+    HostWindows::destroy (module.window);
     module.window = 0;
-}
-
-void failOnHostConnection()
-{
-    const auto gone = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (hostDisplay, gone);
-    XDestroyWindow (hostDisplay, gone);
-    XSync (hostDisplay, False);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    hostDisplay = XOpenDisplay (nullptr);
-    if (hostDisplay == nullptr)
+    if (! HostWindows::open())
         fail ("no X display");
+    printWhetherXlibIsLoaded();
 
     std::vector<Module> modules;
     std::vector<std::string> steps;
@@ -379,9 +375,12 @@ int main (int argc, char** argv)
     {
         const std::string arg = argv[i];
         if (arg == "--log-errors")
-            XSetErrorHandler (logError);
+            HostWindows::logErrors();
         else if (arg == "--module" && i + 1 < argc)
-            load (modules.emplace_back(), argv[++i]);
+        {
+            modules.emplace_back().path = argv[++i];
+            load (modules.back());
+        }
         else
             steps.push_back (arg);
     }
@@ -391,7 +390,7 @@ int main (int argc, char** argv)
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
         Module* module = nullptr;
-        if (colon != std::string::npos)
+        if (colon != std::string::npos && verb != "dlopen")
         {
             const auto index = (size_t) std::stoul (step.substr (colon + 1));
             if (index >= modules.size())
@@ -414,20 +413,31 @@ int main (int argc, char** argv)
             removeView (*module);
         }
         else if (verb == "delete" && module != nullptr && module->component != nullptr)
+        {
             terminate (*module);
+            printWhetherXlibIsLoaded();
+        }
+        else if (verb == "unload" && module != nullptr && module->library != nullptr && module->component == nullptr)
+        {
+            unload (*module);
+            printWhetherXlibIsLoaded();
+        }
+        else if (verb == "dlopen" && colon != std::string::npos)
+        {
+            const auto library = step.substr (colon + 1);
+            if (dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
+                fail ("cannot load " + library + ": " + dlerror());
+        }
         else if (verb == "host-error")
-            failOnHostConnection();
+            HostWindows::failOnHostConnection();
         else
             fail ("cannot take the step " + step);
     }
 
     for (auto& module : modules)
-    {
-        using Exit = bool (*) ();
-        if (auto exit = reinterpret_cast<Exit> (dlsym (module.library, "ModuleExit")))
-            exit();
-    }
-    XSync (hostDisplay, False);
+        if (module.library != nullptr)
+            exitModule (module);
+    HostWindows::sync();
     std::printf ("finished\n");
     std::fflush (stdout);
     return 0;

@@ -1,0 +1,118 @@
+#include "HostWindows.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace HostWindows
+{
+namespace
+{
+xcb_connection_t* connection = nullptr;
+xcb_screen_t* screen = nullptr;
+bool printErrors = false;
+
+void report (const xcb_generic_error_t* error)
+{
+    if (printErrors)
+    {
+        std::printf ("error on=host request=%d code=%d\n", (int) error->major_code, (int) error->error_code);
+        std::fflush (stdout);
+    }
+}
+
+// The host selects no events, so all that arrives unasked is the errors of its requests that
+// have no reply.
+void readErrors()
+{
+    while (auto* event = xcb_poll_for_event (connection))
+    {
+        if (event->response_type == 0)
+            report (reinterpret_cast<const xcb_generic_error_t*> (event));
+        std::free (event);
+    }
+}
+
+// A request with a reply hands its error back with the reply instead.
+void reportAndFree (xcb_generic_error_t* error)
+{
+    if (error != nullptr)
+        report (error);
+    std::free (error);
+}
+
+xcb_window_t createTopLevel (uint16_t width, uint16_t height)
+{
+    const auto window = xcb_generate_id (connection);
+    xcb_create_window (connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    return window;
+}
+} // namespace
+
+bool open()
+{
+    connection = xcb_connect (nullptr, nullptr);
+    if (xcb_connection_has_error (connection) != 0)
+        return false;
+    screen = xcb_setup_roots_iterator (xcb_get_setup (connection)).data;
+    return screen != nullptr;
+}
+
+void logErrors()
+{
+    printErrors = true;
+}
+
+void sync()
+{
+    std::free (xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));
+    readErrors();
+}
+
+Window createShown()
+{
+    const auto window = createTopLevel (800, 450);
+    xcb_map_window (connection, window);
+    sync();
+    return window;
+}
+
+bool showsChild (Window parent)
+{
+    sync();
+    xcb_generic_error_t* error = nullptr;
+    auto* tree = xcb_query_tree_reply (connection, xcb_query_tree (connection, (xcb_window_t) parent), &error);
+    reportAndFree (error);
+    if (tree == nullptr)
+        return false;
+    bool shows = false;
+    const auto* children = xcb_query_tree_children (tree);
+    for (int i = 0; i < xcb_query_tree_children_length (tree); ++i)
+    {
+        error = nullptr;
+        auto* attributes = xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, children[i]), &error);
+        reportAndFree (error);
+        if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shows = true;
+        std::free (attributes);
+    }
+    std::free (tree);
+    return shows;
+}
+
+void destroy (Window window)
+{
+    xcb_destroy_window (connection, (xcb_window_t) window);
+    sync();
+}
+
+void failOnHostConnection()
+{
+    const auto gone = createTopLevel (10, 10);
+    xcb_destroy_window (connection, gone);
+    xcb_destroy_window (connection, gone);
+    sync();
+}
+} // namespace HostWindows
