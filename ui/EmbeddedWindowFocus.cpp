@@ -60,10 +60,10 @@ bool hostTookFocusFromUnderPointer (const juce::Component& c)
 
     // The pointer counts as over this window only where the window shows: a host's window stacked
     // over it, or the part a host's narrower parent clips away, belongs to the host, and a click
-    // there is the host's. X names, of the parent's children, the one whose visible part (or a
-    // visible inferior's) holds the pointer, by stacking order and clipping; that is this window
-    // exactly when the pointer is over it or over a window inside it.
-    // (The window has a parent below the root here: the focus went to another window of its top-level.)
+    // there is the host's. Asked for the pointer, X names the child of the parent whose visible
+    // part (or a visible inferior's) holds it, by stacking order and clipping; that is this window
+    // exactly when the pointer is over it or over a window inside it. The window is no top-level
+    // here (the focus went to another window of its top-level), so it has a parent.
     const auto parent = ownChain[1];
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, parentX = 0, parentY = 0;
