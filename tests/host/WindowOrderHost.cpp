@@ -2,7 +2,8 @@
 // windows in the order its command line gives. JUCE's own hosting decides that order itself; real
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
-// has no X error handler of its own, as Xlib's default handler exits the process.
+// has no X error handler of its own, as Xlib's default handler exits the process. It also hands a
+// view the scales and sizes a host may send, whatever their value, and clicks into the view.
 //
 //   vyx_window_host [--log-errors] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
 //
@@ -14,6 +15,19 @@
 //   destroy-then-close:N  the host's window destroyed first, then removed() and the release
 //   delete:N              the instance terminated and released
 //   host-error            a request of the host's own fails on the host's own connection
+//   scale:N:F             setContentScaleFactor (F), F as strtof reads it ("nan", "inf", "-1")
+//   size:N:WxH            the host's window takes that size, then the view's onSize (0, 0, W, H);
+//                         if the view refuses it, the host's window takes the size getSize answers
+//   expect:N:WxH          the host's run loop serves the view until the plug-in's own window is
+//                         W x H and getSize answers so, or gives up after a while; prints the
+//                         window's size, getSize, canResize and what checkSizeConstraint makes of
+//                         a rect of 23170 x 23170
+//   click:N:X,Y           a left click through the XTest extension at X, Y in the view's pixels
+//                         (the host's window is moved so that the point lies on the screen);
+//                         prints the first parameter whose value then changes, or that none did
+//   picture:N:PATH        the host's window goes to the screen's top left corner, and the part of
+//                         the plug-in's window on the screen is written to PATH as a binary PPM
+//                         once no pixel of it is black (drawn everywhere), or after a while
 // With --log-errors the host has an X error handler of its own, which prints every error it is
 // told of and on which connection; without it Xlib's default handler is in place.
 // Prints "finished" and exits 0 once every step and every module's exit has run.
@@ -28,11 +42,16 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
@@ -179,10 +198,8 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
-    {
-        return view != nullptr && size != nullptr ? view->onSize (size) : kInvalidArgument;
-    }
+    // As a host does: its own window takes the size the view asks for, then the view is told.
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override;
 };
 
 Frame frame;
@@ -238,6 +255,25 @@ struct Module
     IPlugView* view = nullptr;
     Window window = 0;
 };
+
+std::vector<Module> modules;
+
+// The host's window that embeds the view: the host sizes it to whatever the view asks for.
+void resizeHostWindow (Window window, int width, int height)
+{
+    XResizeWindow (hostDisplay, window, (unsigned) std::max (1, width), (unsigned) std::max (1, height));
+    XSync (hostDisplay, False);
+}
+
+tresult PLUGIN_API Frame::resizeView (IPlugView* view, ViewRect* size)
+{
+    if (view == nullptr || size == nullptr)
+        return kInvalidArgument;
+    for (const auto& module : modules)
+        if (module.view == view && module.window != 0)
+            resizeHostWindow (module.window, size->getWidth(), size->getHeight());
+    return view->onSize (size);
+}
 
 void load (Module& module, const char* path)
 {
@@ -305,25 +341,28 @@ void terminate (Module& module)
     module.component = nullptr;
 }
 
-// The plug-in's window shows inside the host's: mapped, as its parent is.
-bool showsView (Window parent)
+// The plug-in's own window inside the host's (the one that is mapped), or 0.
+Window pluginWindowIn (Window parent)
 {
     XSync (hostDisplay, False);
     Window root = 0, up = 0, *children = nullptr;
     unsigned int count = 0;
     if (XQueryTree (hostDisplay, parent, &root, &up, &children, &count) == 0)
-        return false;
-    bool shows = false;
+        return 0;
+    Window found = 0;
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes attributes {};
         if (XGetWindowAttributes (hostDisplay, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            shows = true;
+            found = children[i];
     }
     if (children != nullptr)
         XFree (children);
-    return shows;
+    return found;
 }
+
+// The plug-in's window shows inside the host's: mapped, as its parent is.
+bool showsView (Window parent) { return pluginWindowIn (parent) != 0; }
 
 void open (Module& module)
 {
@@ -358,6 +397,199 @@ void destroyWindow (Module& module)
     module.window = 0;
 }
 
+struct Size
+{
+    int width = 0, height = 0;
+    bool operator== (const Size& other) const { return width == other.width && height == other.height; }
+};
+
+Size parseSize (const std::string& text)
+{
+    const auto x = text.find ('x');
+    if (x == std::string::npos)
+        fail ("not a size: " + text);
+    return { std::atoi (text.substr (0, x).c_str()), std::atoi (text.substr (x + 1).c_str()) };
+}
+
+std::string describe (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
+
+Size pluginWindowSize (const Module& module)
+{
+    XWindowAttributes attributes {};
+    const auto window = pluginWindowIn (module.window);
+    if (window == 0 || XGetWindowAttributes (hostDisplay, window, &attributes) == 0)
+        return {};
+    return { attributes.width, attributes.height };
+}
+
+Size viewSize (const Module& module)
+{
+    ViewRect rect;
+    if (module.view->getSize (&rect) != kResultTrue)
+        return {};
+    return { rect.getWidth(), rect.getHeight() };
+}
+
+void setScale (Module& module, const std::string& text)
+{
+    void* support = nullptr;
+    if (module.view->queryInterface (IPlugViewContentScaleSupport::iid, &support) != kResultOk || support == nullptr)
+        fail ("the view takes no content scale");
+    auto* scaleSupport = static_cast<IPlugViewContentScaleSupport*> (support);
+    const auto result = scaleSupport->setContentScaleFactor (std::strtof (text.c_str(), nullptr));
+    scaleSupport->release();
+    std::printf ("scale %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+}
+
+void setSize (Module& module, const std::string& text)
+{
+    const auto size = parseSize (text);
+    resizeHostWindow (module.window, size.width, size.height);
+    ViewRect rect (0, 0, size.width, size.height);
+    const auto result = module.view->onSize (&rect);
+    std::printf ("size %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+
+    // A view that refuses the size keeps its own, which the host's window then takes.
+    if (result != kResultTrue && module.view->getSize (&rect) == kResultTrue)
+        resizeHostWindow (module.window, rect.getWidth(), rect.getHeight());
+}
+
+// Served until the condition holds, for at most ten seconds: a plug-in that never gets there
+// is reported, not waited for.
+template <typename Condition>
+bool serveUntil (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        runLoop.serveOnce();
+    }
+    return true;
+}
+
+void expectSize (Module& module, const std::string& text)
+{
+    const auto wanted = parseSize (text);
+    serveUntil ([&] { return pluginWindowSize (module) == wanted && viewSize (module) == wanted; });
+    ViewRect constrained (0, 0, 23170, 23170);
+    module.view->checkSizeConstraint (&constrained);
+    std::printf ("window %s getSize %s canResize %s checkSizeConstraint %s\n", describe (pluginWindowSize (module)).c_str(),
+                 describe (viewSize (module)).c_str(), module.view->canResize() == kResultTrue ? "true" : "false",
+                 describe ({ constrained.getWidth(), constrained.getHeight() }).c_str());
+}
+
+std::vector<Vst::ParamValue> parameterValues (const Module& module)
+{
+    std::vector<Vst::ParamValue> values;
+    for (int32 i = 0; i < module.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        module.controller->getParameterInfo (i, info);
+        values.push_back (module.controller->getParamNormalized (info.id));
+    }
+    return values;
+}
+
+void click (Module& module, const std::string& text)
+{
+    const auto comma = text.find (',');
+    if (comma == std::string::npos)
+        fail ("not a point: " + text);
+    const int x = std::atoi (text.substr (0, comma).c_str()), y = std::atoi (text.substr (comma + 1).c_str());
+
+    // The point goes to the middle of the screen, wherever that puts the host's window: the
+    // server sends the click to the window it then finds under the pointer.
+    const auto screen = DefaultScreen (hostDisplay);
+    const int atX = DisplayWidth (hostDisplay, screen) / 2, atY = DisplayHeight (hostDisplay, screen) / 2;
+    XMoveWindow (hostDisplay, module.window, atX - x, atY - y);
+    XSync (hostDisplay, False);
+
+    const auto before = parameterValues (module);
+    XTestFakeMotionEvent (hostDisplay, screen, atX, atY, CurrentTime);
+    XTestFakeButtonEvent (hostDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent (hostDisplay, 1, False, CurrentTime);
+    XSync (hostDisplay, False);
+
+    int32 changed = -1;
+    serveUntil ([&] {
+        const auto now = parameterValues (module);
+        for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+            if (now[i] != before[i])
+                changed = (int32) i;
+        return changed >= 0;
+    });
+    if (changed < 0)
+    {
+        std::printf ("click %s changed nothing\n", text.c_str());
+        return;
+    }
+    Vst::ParameterInfo info {};
+    module.controller->getParameterInfo (changed, info);
+    std::string title;
+    for (int i = 0; info.title[i] != 0 && i < 128; ++i)
+        title += (char) info.title[i];
+    std::printf ("click %s changed %s\n", text.c_str(), title.c_str());
+}
+
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    // Where the plug-in has not drawn yet, its window shows the black it is filled with first.
+    bool hasBlackPixels() const
+    {
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            if (rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0)
+                return true;
+        return rgb.empty();
+    }
+};
+
+// What the server shows of the plug-in's window, as far as it lies on the screen.
+Picture pictureOf (const Module& module)
+{
+    Picture picture;
+    const auto window = pluginWindowIn (module.window);
+    const auto size = pluginWindowSize (module);
+    const auto screen = DefaultScreen (hostDisplay);
+    picture.width = std::min (size.width, DisplayWidth (hostDisplay, screen));
+    picture.height = std::min (size.height, DisplayHeight (hostDisplay, screen));
+    if (window == 0 || picture.width <= 0 || picture.height <= 0)
+        return {};
+    auto* image = XGetImage (hostDisplay, window, 0, 0, (unsigned) picture.width, (unsigned) picture.height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const auto pixel = XGetPixel (image, x, y);
+            picture.rgb.insert (picture.rgb.end(), { (unsigned char) (pixel >> 16), (unsigned char) (pixel >> 8), (unsigned char) pixel });
+        }
+    XDestroyImage (image);
+    return picture;
+}
+
+void writePicture (Module& module, const std::string& path)
+{
+    XMoveWindow (hostDisplay, module.window, 0, 0);
+    XSync (hostDisplay, False);
+    Picture picture;
+    serveUntil ([&] {
+        picture = pictureOf (module);
+        return ! picture.hasBlackPixels();
+    });
+    auto* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+        fail ("cannot write " + path);
+    std::fprintf (file, "P6\n%d %d\n255\n", picture.width, picture.height);
+    std::fwrite (picture.rgb.data(), 1, picture.rgb.size(), file);
+    std::fclose (file);
+    std::printf ("picture %dx%d\n", picture.width, picture.height);
+}
+
 void failOnHostConnection()
 {
     const auto gone = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 10, 10, 0, 0, 0);
@@ -373,7 +605,6 @@ int main (int argc, char** argv)
     if (hostDisplay == nullptr)
         fail ("no X display");
 
-    std::vector<Module> modules;
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i)
     {
@@ -391,12 +622,15 @@ int main (int argc, char** argv)
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
         Module* module = nullptr;
+        std::string argument;
         if (colon != std::string::npos)
         {
             const auto index = (size_t) std::stoul (step.substr (colon + 1));
             if (index >= modules.size())
                 fail ("no module " + step);
             module = &modules[index];
+            if (const auto second = step.find (':', colon + 1); second != std::string::npos)
+                argument = step.substr (second + 1);
         }
 
         std::printf ("step %s\n", step.c_str());
@@ -417,8 +651,19 @@ int main (int argc, char** argv)
             terminate (*module);
         else if (verb == "host-error")
             failOnHostConnection();
+        else if (verb == "scale" && module != nullptr && module->view != nullptr)
+            setScale (*module, argument);
+        else if (verb == "size" && module != nullptr && module->view != nullptr)
+            setSize (*module, argument);
+        else if (verb == "expect" && module != nullptr && module->view != nullptr)
+            expectSize (*module, argument);
+        else if (verb == "click" && module != nullptr && module->view != nullptr)
+            click (*module, argument);
+        else if (verb == "picture" && module != nullptr && module->view != nullptr)
+            writePicture (*module, argument);
         else
             fail ("cannot take the step " + step);
+        std::fflush (stdout);
     }
 
     for (auto& module : modules)
