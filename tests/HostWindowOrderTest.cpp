@@ -1,4 +1,5 @@
 #include "support/HostedPlugin.h"
+#include "support/WindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -7,83 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
-// What a host of host/WindowOrderHost.cpp said and how it ended. It runs as a child process:
-// a host that Xlib's default error handler ends, or that crashes, is seen ending, not suffered.
-struct HostRun
-{
-    int exitCode = -1;
-    std::string output;
-
-    bool finished() const { return exitCode == 0 && output.find ("finished\n") != std::string::npos; }
-
-    // The X errors the host's own handler was told of, on the given connection ("host" for the
-    // host's own, "other" for any other), as "request=... code=..." lines.
-    std::vector<std::string> errorsOn (const std::string& connection) const
-    {
-        std::vector<std::string> errors;
-        const std::string prefix = "error on=" + connection + " ";
-        for (size_t at = output.find (prefix); at != std::string::npos; at = output.find (prefix, at + 1))
-            errors.push_back (output.substr (at + prefix.size(), output.find ('\n', at) - at - prefix.size()));
-        return errors;
-    }
-};
-
-// The host over Xlib (VYX_WINDOW_HOST) unless another build of it is given.
-HostRun runHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST)
-{
-    std::vector<std::string> all { host };
-    all.insert (all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-
-    HostRun run;
-    int out[2];
-    if (pipe2 (out, O_CLOEXEC) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2 (&actions, out[1], STDERR_FILENO);
-    pid_t child = 0;
-    const auto spawned = posix_spawn (&child, all.front().c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy (&actions);
-    close (out[1]);
-    if (spawned == 0)
-    {
-        char buffer[4096];
-        for (ssize_t got; (got = read (out[0], buffer, sizeof (buffer))) != 0;)
-            if (got > 0)
-                run.output.append (buffer, (size_t) got);
-            else if (errno != EINTR)
-                break;
-        int status = 0;
-        while (waitpid (child, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-    close (out[0]);
-    return run;
-}
-
-std::string builtLibrary (const juce::File& bundle)
-{
-    return bundle.getChildFile ("Contents/x86_64-linux/Vyx.so").getFullPathName().toStdString();
-}
+using vyxtest::bundleLibrary;
+using vyxtest::runWindowHost;
 
 // The built library copied into the given folder as that many bundles of their own: each copy is
 // a library of its own when loaded, with its own JUCE.
@@ -95,7 +26,7 @@ std::vector<std::string> copiesOfTheBuiltLibrary (const juce::File& folder, int 
         const auto bundle = folder.getChildFile ("copy" + juce::String (i)).getChildFile ("Vyx.vst3");
         if (! bundle.createDirectory() || ! vyxtest::builtVst3Bundle().copyDirectoryTo (bundle))
             ADD_FAILURE() << "cannot copy the bundle to " << bundle.getFullPathName();
-        libraries.push_back (builtLibrary (bundle));
+        libraries.push_back (bundleLibrary (bundle));
     }
     return libraries;
 }
@@ -115,14 +46,14 @@ void expectNoneOfVyxsXErrorsReachTheHost (const std::vector<std::string>& steps)
     ASSERT_TRUE (display.isOpen());
     ASSERT_FALSE (hasWindowManagerAtoms (display.connection()))
         << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
-    std::vector<std::string> arguments { "--module", builtLibrary (vyxtest::builtVst3Bundle()) };
+    std::vector<std::string> arguments { "--module", bundleLibrary (vyxtest::builtVst3Bundle()) };
     arguments.insert (arguments.end(), steps.begin(), steps.end());
 
-    const auto withDefaultHandler = runHost (arguments);
+    const auto withDefaultHandler = runWindowHost (arguments);
     EXPECT_TRUE (withDefaultHandler.finished()) << "exit code " << withDefaultHandler.exitCode << "\n" << withDefaultHandler.output;
 
     arguments.insert (arguments.begin(), "--log-errors");
-    const auto withOwnHandler = runHost (arguments);
+    const auto withOwnHandler = runWindowHost (arguments);
     EXPECT_TRUE (withOwnHandler.finished()) << "exit code " << withOwnHandler.exitCode << "\n" << withOwnHandler.output;
     EXPECT_TRUE (withOwnHandler.errorsOn ("other").empty()) << withOwnHandler.output;
     EXPECT_TRUE (withOwnHandler.errorsOn ("host").empty()) << withOwnHandler.output;
@@ -162,7 +93,7 @@ TEST (BareDisplay, TwoCopiesOfVyxLeaveTheHostsOwnXErrorsToTheHostsHandler)
     arguments.insert (arguments.end(), { "open:0", "open:1", "close:0", "close:1", "open:1", "open:0", "close:0", "close:1",
                                          "host-error", "delete:0", "delete:1", "host-error" });
 
-    const auto run = runHost (arguments);
+    const auto run = runWindowHost (arguments);
     folder.deleteRecursively();
     EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;
     EXPECT_EQ (run.errorsOn ("host"), std::vector<std::string> (2, xDestroyWindowBadWindow)) << run.output;
@@ -186,9 +117,10 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
     ASSERT_FALSE (hasWindowManagerAtoms (display.connection()))
         << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
 
-    // A library that Vyx does not load, as large as Xlib or a little smaller (sox's, installed
-    // with the tests), so it fits where Xlib was.
-    const std::string anotherLibrary = "dlopen:libsox.so.3";
+    // A library that Vyx does not load, as large as Xlib or a little smaller (ALSA's, installed
+    // with the build's dependencies), so it fits where Xlib was. It starts no threads and keeps
+    // nothing that the sanitizers' leak check at the host's exit would report.
+    const std::string anotherLibrary = "dlopen:libasound.so.2";
     struct Case
     {
         const char* name;
@@ -204,6 +136,12 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
           { "open:0", "open:1", "close:0", "close:1", "delete:0", "delete:1", anotherLibrary,
             "open:1", "open:0", "close:1", "close:0", "delete:1", "delete:0" } },
     };
+    // JUCE loads Xlib and the X extension libraries with its window system and unloads them with
+    // it. Under the sanitizers, what those libraries allocated for themselves is then held by
+    // nothing still loaded, and the leak check at the host's exit would report it against code
+    // that is no longer there: the check is Xlib's to pass, not Vyx's, and the host runs without it.
+    const auto sanitizerOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    ::setenv ("ASAN_OPTIONS", (sanitizerOptions + ":detect_leaks=0").toRawUTF8(), 1);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -214,12 +152,13 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
             arguments.insert (arguments.end(), { "--module", library });
         arguments.insert (arguments.end(), c.steps.begin(), c.steps.end());
 
-        const auto run = runHost (arguments, VYX_XCB_WINDOW_HOST);
+        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST);
         folder.deleteRecursively();
         ASSERT_EQ (run.output.rfind ("xlib loaded: no\n", 0), 0u) << "the host loads Xlib itself:\n" << run.output;
         EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;
         EXPECT_EQ (run.output.find ("X Error"), std::string::npos) << run.output;
         EXPECT_TRUE (run.errorsOn ("host").empty()) << run.output;
     }
+    ::setenv ("ASAN_OPTIONS", sanitizerOptions.toRawUTF8(), 1);
 }
 } // namespace

@@ -3,6 +3,8 @@
 // The host's own X windows, on a connection of the host's own. Two builds of the same host differ
 // only here: one talks to the X server through Xlib, as most hosts do, and one through XCB alone,
 // as hosts built on XCB- or Wayland-first toolkits do, which never load Xlib themselves.
+#include <vector>
+
 namespace HostWindows
 {
 using Window = unsigned long;
@@ -18,8 +20,31 @@ void logErrors();
 // A plain top-level window of the host's, mapped, for a plug-in's view to be embedded in.
 Window createShown();
 
-// Whether a child window (the plug-in's) is mapped and viewable inside the given one.
-bool showsChild (Window parent);
+struct Size
+{
+    int width = 0, height = 0;
+    bool operator== (const Size& other) const { return width == other.width && height == other.height; }
+};
+
+// The child window (the plug-in's) that is mapped and viewable inside the given one, or 0.
+Window shownChild (Window parent);
+
+// A window's size; 0 x 0 where the server no longer knows it.
+Size sizeOf (Window window);
+
+// The window takes the size (at least 1 x 1) or the position on the screen.
+void resize (Window window, Size size);
+void move (Window window, int x, int y);
+
+Size screenSize();
+
+// A left click at a point of the screen, through the XTest extension; false where the host has
+// no such way (over XCB alone).
+bool click (int x, int y);
+
+// What the server shows of the window's top left part of that size, as RGB bytes; empty where
+// it cannot be read (or over XCB alone).
+std::vector<unsigned char> picture (Window window, Size size);
 
 void destroy (Window window);
 

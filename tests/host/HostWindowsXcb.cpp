@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,15 +80,15 @@ Window createShown()
     return window;
 }
 
-bool showsChild (Window parent)
+Window shownChild (Window parent)
 {
     sync();
     xcb_generic_error_t* error = nullptr;
     auto* tree = xcb_query_tree_reply (connection, xcb_query_tree (connection, (xcb_window_t) parent), &error);
     reportAndFree (error);
     if (tree == nullptr)
-        return false;
-    bool shows = false;
+        return 0;
+    Window found = 0;
     const auto* children = xcb_query_tree_children (tree);
     for (int i = 0; i < xcb_query_tree_children_length (tree); ++i)
     {
@@ -95,11 +96,52 @@ bool showsChild (Window parent)
         auto* attributes = xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, children[i]), &error);
         reportAndFree (error);
         if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            shows = true;
+            found = children[i];
         std::free (attributes);
     }
     std::free (tree);
-    return shows;
+    return found;
+}
+
+Size sizeOf (Window window)
+{
+    xcb_generic_error_t* error = nullptr;
+    auto* geometry = xcb_get_geometry_reply (connection, xcb_get_geometry (connection, (xcb_window_t) window), &error);
+    reportAndFree (error);
+    if (geometry == nullptr)
+        return {};
+    const Size size { geometry->width, geometry->height };
+    std::free (geometry);
+    return size;
+}
+
+void resize (Window window, Size size)
+{
+    const uint32_t values[] { (uint32_t) std::max (1, size.width), (uint32_t) std::max (1, size.height) };
+    xcb_configure_window (connection, (xcb_window_t) window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
+void move (Window window, int x, int y)
+{
+    const uint32_t values[] { (uint32_t) x, (uint32_t) y };
+    xcb_configure_window (connection, (xcb_window_t) window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    sync();
+}
+
+Size screenSize()
+{
+    return { screen->width_in_pixels, screen->height_in_pixels };
+}
+
+bool click (int, int)
+{
+    return false;
+}
+
+std::vector<unsigned char> picture (Window, Size)
+{
+    return {};
 }
 
 void destroy (Window window)

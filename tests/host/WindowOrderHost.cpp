@@ -2,7 +2,8 @@
 // windows in the order its command line gives. JUCE's own hosting decides that order itself; real
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
-// has no X error handler of its own, as Xlib's default handler exits the process.
+// has no X error handler of its own, as Xlib's default handler exits the process. It also hands a
+// view the scales and sizes a host may send, whatever their value, and clicks into the view.
 // It is built twice: over Xlib (vyx_window_host), and over XCB alone (vyx_xcb_window_host), as a
 // host whose toolkit never loads Xlib; the plug-in then has the only Xlib in the process, loaded
 // and unloaded as it pleases (HostWindows.h).
@@ -20,6 +21,19 @@
 //   unload:N              the module's factory released, its exit called and the library closed
 //   dlopen:<library>      another library loaded (and kept), as a host loads another plug-in
 //   host-error            a request of the host's own fails on the host's own connection
+//   scale:N:F             setContentScaleFactor (F), F as strtof reads it ("nan", "inf", "-1")
+//   size:N:WxH            the host's window takes that size, then the view's onSize (0, 0, W, H);
+//                         if the view refuses it, the host's window takes the size getSize answers
+//   expect:N:WxH          the host's run loop serves the view until the plug-in's own window is
+//                         W x H and getSize answers so, or gives up after a while; prints the
+//                         window's size, getSize, canResize and what checkSizeConstraint makes of
+//                         a rect of 23170 x 23170
+//   click:N:X,Y           (over Xlib only) a left click through the XTest extension at X, Y in the view's pixels
+//                         (the host's window is moved so that the point lies on the screen);
+//                         prints the first parameter whose value then changes, or that none did
+//   picture:N:PATH        (over Xlib only) the host's window goes to the screen's top left corner, and the part of
+//                         the plug-in's window on the screen is written to PATH as a binary PPM
+//                         once no pixel of it is black (drawn everywhere), or after a while
 // With --log-errors the host prints every X error it is told of (HostWindows::logErrors); without
 // it, under Xlib, Xlib's default handler is in place. Whether Xlib is loaded is printed at the
 // start and after each delete and unload, as "xlib loaded: yes" or "xlib loaded: no".
@@ -35,10 +49,13 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include "HostWindows.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -176,10 +193,8 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
-    {
-        return view != nullptr && size != nullptr ? view->onSize (size) : kInvalidArgument;
-    }
+    // As a host does: its own window takes the size the view asks for, then the view is told.
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override;
 };
 
 Frame frame;
@@ -236,6 +251,18 @@ struct Module
     IPlugView* view = nullptr;
     HostWindows::Window window = 0;
 };
+
+std::vector<Module> modules;
+
+tresult PLUGIN_API Frame::resizeView (IPlugView* view, ViewRect* size)
+{
+    if (view == nullptr || size == nullptr)
+        return kInvalidArgument;
+    for (const auto& module : modules)
+        if (module.view == view && module.window != 0)
+            HostWindows::resize (module.window, { size->getWidth(), size->getHeight() });
+    return view->onSize (size);
+}
 
 void load (Module& module)
 {
@@ -344,7 +371,7 @@ void open (Module& module)
     if (module.view->attached (reinterpret_cast<void*> (module.window), kPlatformTypeX11EmbedWindowID) != kResultTrue)
         fail ("the view did not attach");
     // The plug-in's window shows inside the host's: mapped, as its parent is.
-    while (! HostWindows::showsChild (module.window))
+    while (HostWindows::shownChild (module.window) == 0)
         runLoop.serveOnce();
 }
 
@@ -361,6 +388,163 @@ void destroyWindow (Module& module)
     HostWindows::destroy (module.window);
     module.window = 0;
 }
+
+using HostWindows::Size;
+
+Size parseSize (const std::string& text)
+{
+    const auto x = text.find ('x');
+    if (x == std::string::npos)
+        fail ("not a size: " + text);
+    return { std::atoi (text.substr (0, x).c_str()), std::atoi (text.substr (x + 1).c_str()) };
+}
+
+std::string describe (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
+
+Size pluginWindowSize (const Module& module)
+{
+    const auto window = HostWindows::shownChild (module.window);
+    return window != 0 ? HostWindows::sizeOf (window) : Size {};
+}
+
+Size viewSize (const Module& module)
+{
+    ViewRect rect;
+    if (module.view->getSize (&rect) != kResultTrue)
+        return {};
+    return { rect.getWidth(), rect.getHeight() };
+}
+
+void setScale (Module& module, const std::string& text)
+{
+    void* support = nullptr;
+    if (module.view->queryInterface (IPlugViewContentScaleSupport::iid, &support) != kResultOk || support == nullptr)
+        fail ("the view takes no content scale");
+    auto* scaleSupport = static_cast<IPlugViewContentScaleSupport*> (support);
+    const auto result = scaleSupport->setContentScaleFactor (std::strtof (text.c_str(), nullptr));
+    scaleSupport->release();
+    std::printf ("scale %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+}
+
+void setSize (Module& module, const std::string& text)
+{
+    const auto size = parseSize (text);
+    HostWindows::resize (module.window, size);
+    ViewRect rect (0, 0, size.width, size.height);
+    const auto result = module.view->onSize (&rect);
+    std::printf ("size %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+
+    // A view that refuses the size keeps its own, which the host's window then takes.
+    if (result != kResultTrue && module.view->getSize (&rect) == kResultTrue)
+        HostWindows::resize (module.window, { rect.getWidth(), rect.getHeight() });
+}
+
+// Served until the condition holds, for at most ten seconds: a plug-in that never gets there
+// is reported, not waited for.
+template <typename Condition>
+bool serveUntil (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        runLoop.serveOnce();
+    }
+    return true;
+}
+
+void expectSize (Module& module, const std::string& text)
+{
+    const auto wanted = parseSize (text);
+    serveUntil ([&] { return pluginWindowSize (module) == wanted && viewSize (module) == wanted; });
+    ViewRect constrained (0, 0, 23170, 23170);
+    module.view->checkSizeConstraint (&constrained);
+    std::printf ("window %s getSize %s canResize %s checkSizeConstraint %s\n", describe (pluginWindowSize (module)).c_str(),
+                 describe (viewSize (module)).c_str(), module.view->canResize() == kResultTrue ? "true" : "false",
+                 describe ({ constrained.getWidth(), constrained.getHeight() }).c_str());
+}
+
+std::vector<Vst::ParamValue> parameterValues (const Module& module)
+{
+    std::vector<Vst::ParamValue> values;
+    for (int32 i = 0; i < module.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        module.controller->getParameterInfo (i, info);
+        values.push_back (module.controller->getParamNormalized (info.id));
+    }
+    return values;
+}
+
+void click (Module& module, const std::string& text)
+{
+    const auto comma = text.find (',');
+    if (comma == std::string::npos)
+        fail ("not a point: " + text);
+    const int x = std::atoi (text.substr (0, comma).c_str()), y = std::atoi (text.substr (comma + 1).c_str());
+
+    // The point goes to the middle of the screen, wherever that puts the host's window: the
+    // server sends the click to the window it then finds under the pointer.
+    const auto screen = HostWindows::screenSize();
+    const int atX = screen.width / 2, atY = screen.height / 2;
+    HostWindows::move (module.window, atX - x, atY - y);
+
+    const auto before = parameterValues (module);
+    if (! HostWindows::click (atX, atY))
+        fail ("this host cannot click");
+
+    int32 changed = -1;
+    serveUntil ([&] {
+        const auto now = parameterValues (module);
+        for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+            if (now[i] != before[i])
+                changed = (int32) i;
+        return changed >= 0;
+    });
+    if (changed < 0)
+    {
+        std::printf ("click %s changed nothing\n", text.c_str());
+        return;
+    }
+    Vst::ParameterInfo info {};
+    module.controller->getParameterInfo (changed, info);
+    std::string title;
+    for (int i = 0; info.title[i] != 0 && i < 128; ++i)
+        title += (char) info.title[i];
+    std::printf ("click %s changed %s\n", text.c_str(), title.c_str());
+}
+
+// Where the plug-in has not drawn yet, its window shows the black it is filled with first.
+bool hasBlackPixels (const std::vector<unsigned char>& rgb)
+{
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0)
+            return true;
+    return rgb.empty();
+}
+
+void writePicture (Module& module, const std::string& path)
+{
+    HostWindows::move (module.window, 0, 0);
+    // As far as the plug-in's window lies on the screen.
+    const auto screen = HostWindows::screenSize();
+    const auto window = HostWindows::shownChild (module.window);
+    const auto size = pluginWindowSize (module);
+    const Size shown { std::min (size.width, screen.width), std::min (size.height, screen.height) };
+    std::vector<unsigned char> rgb;
+    serveUntil ([&] {
+        rgb = HostWindows::picture (window, shown);
+        return ! hasBlackPixels (rgb);
+    });
+    auto* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+        fail ("cannot write " + path);
+    std::fprintf (file, "P6\n%d %d\n255\n", shown.width, shown.height);
+    std::fwrite (rgb.data(), 1, rgb.size(), file);
+    std::fclose (file);
+    std::printf ("picture %dx%d\n", shown.width, shown.height);
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -369,7 +553,6 @@ int main (int argc, char** argv)
         fail ("no X display");
     printWhetherXlibIsLoaded();
 
-    std::vector<Module> modules;
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i)
     {
@@ -390,12 +573,15 @@ int main (int argc, char** argv)
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
         Module* module = nullptr;
+        std::string argument;
         if (colon != std::string::npos && verb != "dlopen")
         {
             const auto index = (size_t) std::stoul (step.substr (colon + 1));
             if (index >= modules.size())
                 fail ("no module " + step);
             module = &modules[index];
+            if (const auto second = step.find (':', colon + 1); second != std::string::npos)
+                argument = step.substr (second + 1);
         }
 
         std::printf ("step %s\n", step.c_str());
@@ -430,8 +616,19 @@ int main (int argc, char** argv)
         }
         else if (verb == "host-error")
             HostWindows::failOnHostConnection();
+        else if (verb == "scale" && module != nullptr && module->view != nullptr)
+            setScale (*module, argument);
+        else if (verb == "size" && module != nullptr && module->view != nullptr)
+            setSize (*module, argument);
+        else if (verb == "expect" && module != nullptr && module->view != nullptr)
+            expectSize (*module, argument);
+        else if (verb == "click" && module != nullptr && module->view != nullptr)
+            click (*module, argument);
+        else if (verb == "picture" && module != nullptr && module->view != nullptr)
+            writePicture (*module, argument);
         else
             fail ("cannot take the step " + step);
+        std::fflush (stdout);
     }
 
     for (auto& module : modules)
