@@ -781,19 +781,23 @@ TEST_F (PresetsOnDisk, ANameRestoredFromASessionActsOnlyOnItsOwnPresetFile)
         auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
         ASSERT_NE (dialog, nullptr);
         window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        // Each case goes on to the next whatever this one did, so every case tells.
+        const auto answer = [&] (const char* title, const char* otherwise)
+        {
+            if (window.waitForDialog (title) == nullptr)
+                ADD_FAILURE() << otherwise;
+            else
+                window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        };
         if (c.overwriteQuestion)
-        {
-            auto* question = window.waitForDialog ("Overwrite Preset");
-            ASSERT_NE (question, nullptr) << "no overwrite question";
-            window.press (juce::KeyPress (juce::KeyPress::returnKey));
-        }
+            answer ("Overwrite Preset", "no overwrite question");
         if (c.savedFile == nullptr)
+            answer ("Preset not saved", "saved over what is no preset");
+        for (int dialogs = 0; dialogs < 3 && ! window.waitUntilNoDialog(); ++dialogs)
         {
-            auto* refusal = window.waitForDialog ("Preset not saved");
-            ASSERT_NE (refusal, nullptr) << "saved over what is no preset";
-            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+            ADD_FAILURE() << "a dialog more than asked";
+            window.press (juce::KeyPress (juce::KeyPress::escapeKey));
         }
-        ASSERT_TRUE (window.waitUntilNoDialog());
         if (c.savedFile != nullptr)
         {
             EXPECT_TRUE (existsOnDisk (c.savedFile)) << c.savedFile;
