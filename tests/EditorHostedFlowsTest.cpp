@@ -555,6 +555,16 @@ TEST (EditorHostedFlows, TypingIntoOpenFieldsUnderAHostThatTakesBackTheXFocus)
     host.settledGrab();
 }
 
+// What opens the browser and the A/B menus: the preset display with the left button, the slot
+// buttons with the right one.
+struct MenuOpener
+{
+    const char* what;
+    int x, y;
+    unsigned int button;
+};
+const MenuOpener menuOpeners[] = { { "the browser", 344, 32, 1 }, { "the A menu", 545, 32, 3 }, { "the B menu", 579, 32, 3 } };
+
 // What Ardour 7 under a window manager was seen doing when keys typed into an open browser or
 // A/B menu ran Ardour's own shortcuts ("a" started its transport): the window manager gives the
 // host's top-level the focus for each click and offers it the focus; the plug-in's window takes
@@ -570,14 +580,6 @@ TEST (EditorHostedFlows, KeysReachAnOpenMenuAfterAGtkHostTookTheFocusForTheClick
     // The plug-in's window takes the focus back at once or not at all.
     const auto waitBriefly = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition, 3000); };
 
-    struct Opener
-    {
-        const char* what;
-        int x, y;
-        unsigned int button;
-    };
-    // The preset display with the left button, the slot buttons with the right one.
-    const Opener openers[] = { { "the browser", 344, 32, 1 }, { "the A menu", 545, 32, 3 }, { "the B menu", 579, 32, 3 } };
     struct Key
     {
         const char* name;
@@ -585,7 +587,7 @@ TEST (EditorHostedFlows, KeysReachAnOpenMenuAfterAGtkHostTookTheFocusForTheClick
     };
     const Key keys[] = { { "Escape", XK_Escape }, { "p", XK_p }, { "a", XK_a } };
 
-    for (const auto& opener : openers)
+    for (const auto& opener : menuOpeners)
         for (const auto& key : keys)
         {
             SCOPED_TRACE (juce::String (key.name) + " with " + opener.what + " open");
@@ -622,13 +624,6 @@ void expectKeysReachTheHostFieldClickedOverTheWindow (HostedWindow::Place place)
     ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
     const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition); };
 
-    struct Opener
-    {
-        const char* what;
-        int x, y;
-        unsigned int button;
-    };
-    const Opener openers[] = { { "the browser", 344, 32, 1 }, { "the A menu", 545, 32, 3 }, { "the B menu", 579, 32, 3 } };
     struct FocusTaker
     {
         const char* what;
@@ -636,7 +631,7 @@ void expectKeysReachTheHostFieldClickedOverTheWindow (HostedWindow::Place place)
     };
     const FocusTaker takers[] = { { "its top-level window", true }, { "the field's window", false } };
 
-    for (const auto& opener : openers)
+    for (const auto& opener : menuOpeners)
         for (const auto& taker : takers)
         {
             SCOPED_TRACE (juce::String (opener.what) + " open, the host focusing " + taker.what);

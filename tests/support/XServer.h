@@ -203,22 +203,16 @@ public:
     // The time of the last button press that reached the window since the last call; 0 for none.
     Time lastPressAt (Window window)
     {
-        XSync (display, False);
         Time time = 0;
-        XEvent event;
-        while (XCheckWindowEvent (display, window, ButtonPressMask, &event))
-            time = event.xbutton.time;
+        takeEvents (window, ButtonPressMask, [&time] (const XEvent& event) { time = event.xbutton.time; });
         return time;
     }
 
     // How many key presses reached the window since the last call.
     int keyPressesAt (Window window)
     {
-        XSync (display, False);
         int presses = 0;
-        XEvent event;
-        while (XCheckWindowEvent (display, window, KeyPressMask, &event))
-            ++presses;
+        takeEvents (window, KeyPressMask, [&presses] (const XEvent&) { ++presses; });
         return presses;
     }
 
@@ -270,6 +264,17 @@ public:
     }
 
 private:
+    // Hands every event of the mask that reached the window since the last look to the function,
+    // in order, once the server has handled every request sent.
+    template <typename OnEvent>
+    void takeEvents (Window window, long mask, OnEvent onEvent)
+    {
+        XSync (display, False);
+        XEvent event;
+        while (XCheckWindowEvent (display, window, mask, &event))
+            onEvent (event);
+    }
+
     bool isViewable (Window window)
     {
         XWindowAttributes attributes {};
