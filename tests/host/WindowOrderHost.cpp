@@ -2,9 +2,11 @@
 // windows in the order its command line gives. JUCE's own hosting decides that order itself; real
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
-// has no X error handler of its own, as Xlib's default handler exits the process.
+// has no X error handler of its own, as Xlib's default handler exits the process. It also outlives
+// its X server, or not, as a host does: the loss of the host's own connection is the host's to
+// handle, and a host without one runs on.
 //
-//   vyx_window_host [--log-errors] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
+//   vyx_window_host [--log-errors] [--io-handler] [--no-display] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
 //
 // Each module is loaded from its own file, so two copies of a library are two libraries, and
 // has one plug-in instance. The steps, N being a module's index from 0:
@@ -14,8 +16,21 @@
 //   destroy-then-close:N  the host's window destroyed first, then removed() and the release
 //   delete:N              the instance terminated and released
 //   host-error            a request of the host's own fails on the host's own connection
+//   process:N:BLOCKS      the instance (made and activated if needed) processes BLOCKS blocks of
+//                         audio; then prints "processed BLOCKS main-cpu=<ns> other-cpu-between-waits=<ns>":
+//                         the CPU time the main thread spent meanwhile and the most that any other
+//                         thread spent, on average, between two of its waits
+//   server-gone           prints "waiting for the X server to go"; then a host with a connection
+//                         of its own reads it, as a host's main loop does, until Xlib reports it
+//                         lost (and the process ends by Xlib's handling of that); a host without
+//                         one waits for a line on its standard input (the word that the server
+//                         has gone), prints "the X server has gone" and goes on
 // With --log-errors the host has an X error handler of its own, which prints every error it is
-// told of and on which connection; without it Xlib's default handler is in place.
+// told of and on which connection; without it Xlib's default handler is in place. With
+// --io-handler the host has an X IO error handler of its own, which prints "io error on=<host or
+// other> thread=<main or other>" and returns (Xlib then ends the process); without it Xlib's
+// default IO handler is in place. With --no-display the host opens no X connection of its own.
+// The process prints "exit thread=<main or other>" as it exits by exit() or from main.
 // Prints "finished" and exits 0 once every step and every module's exit has run.
 
 #define INIT_CLASS_IID
@@ -32,11 +47,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <iostream>
+#include <map>
 #include <poll.h>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Steinberg;
@@ -51,6 +73,21 @@ int logError (Display* display, XErrorEvent* error)
                  (int) error->request_code, (int) error->error_code);
     std::fflush (stdout);
     return 0;
+}
+
+const char* currentThread() { return syscall (SYS_gettid) == getpid() ? "main" : "other"; }
+
+int logIOError (Display* display)
+{
+    std::printf ("io error on=%s thread=%s\n", display == hostDisplay ? "host" : "other", currentThread());
+    std::fflush (stdout);
+    return 0;
+}
+
+void reportExit()
+{
+    std::printf ("exit thread=%s\n", currentThread());
+    std::fflush (stdout);
 }
 
 [[noreturn]] void fail (const std::string& why)
@@ -237,6 +274,7 @@ struct Module
     Vst::IEditController* controller = nullptr;
     IPlugView* view = nullptr;
     Window window = 0;
+    Vst::IAudioProcessor* processor = nullptr;
 };
 
 void load (Module& module, const char* path)
@@ -291,6 +329,13 @@ void instantiate (Module& module)
 
 void terminate (Module& module)
 {
+    if (module.processor != nullptr)
+    {
+        module.processor->setProcessing (false);
+        module.component->setActive (false);
+        module.processor->release();
+        module.processor = nullptr;
+    }
     auto* componentPoint = queryFrom<Vst::IConnectionPoint> (module.component);
     auto* controllerPoint = queryFrom<Vst::IConnectionPoint> (module.controller);
     componentPoint->disconnect (controllerPoint);
@@ -358,6 +403,120 @@ void destroyWindow (Module& module)
     module.window = 0;
 }
 
+// What each thread of the process has done so far: its CPU time in nanoseconds and how often it
+// has waited of its own accord (slept, or blocked on a descriptor or a lock).
+struct ThreadAccount
+{
+    unsigned long long cpu = 0, waits = 0;
+};
+
+std::map<int, ThreadAccount> threadAccounts()
+{
+    std::map<int, ThreadAccount> accounts;
+    DIR* tasks = opendir ("/proc/self/task");
+    if (tasks == nullptr)
+        fail ("no /proc/self/task");
+    while (auto* entry = readdir (tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const auto folder = std::string ("/proc/self/task/") + entry->d_name;
+        ThreadAccount account;
+        if (FILE* file = std::fopen ((folder + "/schedstat").c_str(), "r"))
+        {
+            if (std::fscanf (file, "%llu", &account.cpu) != 1)
+                account.cpu = 0;
+            std::fclose (file);
+        }
+        if (FILE* file = std::fopen ((folder + "/status").c_str(), "r"))
+        {
+            char line[256];
+            while (std::fgets (line, sizeof (line), file) != nullptr)
+                if (std::sscanf (line, "voluntary_ctxt_switches: %llu", &account.waits) == 1)
+                    break;
+            std::fclose (file);
+        }
+        accounts[std::atoi (entry->d_name)] = account;
+    }
+    closedir (tasks);
+    return accounts;
+}
+
+void process (Module& module, int blocks)
+{
+    if (module.component == nullptr)
+        instantiate (module);
+    constexpr int32 blockSize = 512;
+    constexpr int32 channels = 2;
+    if (module.processor == nullptr)
+    {
+        module.processor = queryFrom<Vst::IAudioProcessor> (module.component);
+        if (module.processor == nullptr)
+            fail ("no audio processor");
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+        if (module.processor->setupProcessing (setup) != kResultOk)
+            fail ("processing setup refused");
+        module.component->setActive (true);
+        module.processor->setProcessing (true);
+    }
+
+    static std::vector<float> input (channels * blockSize), output (channels * blockSize);
+    float* inputs[channels] = { input.data(), input.data() + blockSize };
+    float* outputs[channels] = { output.data(), output.data() + blockSize };
+    Vst::AudioBusBuffers inBus {}, outBus {};
+    inBus.numChannels = outBus.numChannels = channels;
+    inBus.channelBuffers32 = inputs;
+    outBus.channelBuffers32 = outputs;
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+
+    const auto before = threadAccounts();
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            input[(size_t) i] = input[(size_t) (blockSize + i)] = 0.5f * std::sin (0.05f * (float) (b * blockSize + i));
+        if (module.processor->process (data) != kResultOk)
+            fail ("a block was refused");
+    }
+    const auto after = threadAccounts();
+
+    // A thread that waits now and then spends little CPU time between waits, however busy the
+    // machine; one that spins on something spends all of its time without a wait.
+    unsigned long long mainCpu = 0, mostCpuBetweenWaits = 0;
+    for (const auto& [thread, now] : after)
+    {
+        const auto then = before.find (thread);
+        if (then == before.end())
+            continue;
+        const auto cpu = now.cpu - then->second.cpu;
+        if (thread == getpid())
+            mainCpu = cpu;
+        else
+            mostCpuBetweenWaits = std::max (mostCpuBetweenWaits, cpu / (now.waits - then->second.waits + 1));
+    }
+    std::printf ("processed %d main-cpu=%llu other-cpu-between-waits=%llu\n", blocks, mainCpu, mostCpuBetweenWaits);
+    std::fflush (stdout);
+}
+
+// Without a connection of its own the host cannot see the server go: the caller tells it.
+void awaitServerGone()
+{
+    std::printf ("waiting for the X server to go\n");
+    std::fflush (stdout);
+    if (hostDisplay != nullptr)
+        for (XEvent event;;)
+            XNextEvent (hostDisplay, &event);
+    std::string word;
+    std::getline (std::cin, word);
+    std::printf ("the X server has gone\n");
+    std::fflush (stdout);
+}
+
 void failOnHostConnection()
 {
     const auto gone = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 10, 10, 0, 0, 0);
@@ -369,9 +528,14 @@ void failOnHostConnection()
 
 int main (int argc, char** argv)
 {
-    hostDisplay = XOpenDisplay (nullptr);
-    if (hostDisplay == nullptr)
-        fail ("no X display");
+    std::atexit (reportExit);
+    const auto hasOption = [&] (const char* option) { return std::find_if (argv + 1, argv + argc, [option] (const char* a) { return std::strcmp (a, option) == 0; }) != argv + argc; };
+    if (! hasOption ("--no-display"))
+    {
+        hostDisplay = XOpenDisplay (nullptr);
+        if (hostDisplay == nullptr)
+            fail ("no X display");
+    }
 
     std::vector<Module> modules;
     std::vector<std::string> steps;
@@ -380,6 +544,10 @@ int main (int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--log-errors")
             XSetErrorHandler (logError);
+        else if (arg == "--io-handler")
+            XSetIOErrorHandler (logIOError);
+        else if (arg == "--no-display")
+            continue;
         else if (arg == "--module" && i + 1 < argc)
             load (modules.emplace_back(), argv[++i]);
         else
@@ -390,10 +558,11 @@ int main (int argc, char** argv)
     {
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
+        const auto secondColon = colon == std::string::npos ? colon : step.find (':', colon + 1);
         Module* module = nullptr;
         if (colon != std::string::npos)
         {
-            const auto index = (size_t) std::stoul (step.substr (colon + 1));
+            const auto index = (size_t) std::stoul (step.substr (colon + 1, secondColon - colon - 1));
             if (index >= modules.size())
                 fail ("no module " + step);
             module = &modules[index];
@@ -401,7 +570,8 @@ int main (int argc, char** argv)
 
         std::printf ("step %s\n", step.c_str());
         std::fflush (stdout);
-        if (verb == "open" && module != nullptr)
+        const bool windowsPossible = hostDisplay != nullptr;
+        if (verb == "open" && module != nullptr && windowsPossible)
             open (*module);
         else if (verb == "close" && module != nullptr && module->view != nullptr)
         {
@@ -415,8 +585,12 @@ int main (int argc, char** argv)
         }
         else if (verb == "delete" && module != nullptr && module->component != nullptr)
             terminate (*module);
-        else if (verb == "host-error")
+        else if (verb == "host-error" && windowsPossible)
             failOnHostConnection();
+        else if (verb == "process" && module != nullptr && secondColon != std::string::npos)
+            process (*module, std::stoi (step.substr (secondColon + 1)));
+        else if (verb == "server-gone")
+            awaitServerGone();
         else
             fail ("cannot take the step " + step);
     }
@@ -427,7 +601,8 @@ int main (int argc, char** argv)
         if (auto exit = reinterpret_cast<Exit> (dlsym (module.library, "ModuleExit")))
             exit();
     }
-    XSync (hostDisplay, False);
+    if (hostDisplay != nullptr)
+        XSync (hostDisplay, False);
     std::printf ("finished\n");
     std::fflush (stdout);
     return 0;
