@@ -20,11 +20,13 @@
 //                         audio; then prints "processed BLOCKS main-cpu=<ns> other-cpu-between-waits=<ns>":
 //                         the CPU time the main thread spent meanwhile and the most that any other
 //                         thread spent, on average, between two of its waits
-//   server-gone           prints "waiting for the X server to go"; then a host with a connection
-//                         of its own reads it, as a host's main loop does, until Xlib reports it
-//                         lost (and the process ends by Xlib's handling of that); a host without
-//                         one waits for a line on its standard input (the word that the server
-//                         has gone), prints "the X server has gone" and goes on
+//   server-gone           once the plug-in has read all that the server sent it (as when its
+//                         window closed a while ago), prints "waiting for the X server to go";
+//                         then a host with a connection of its own reads it, as a host's main
+//                         loop does, until Xlib reports it lost (and the process ends by Xlib's
+//                         handling of that); a host without one waits for a line on its standard
+//                         input (the word that the server has gone), prints "the X server has
+//                         gone" and goes on
 // With --log-errors the host has an X error handler of its own, which prints every error it is
 // told of and on which connection; without it Xlib's default handler is in place. With
 // --io-handler the host has an X IO error handler of its own, which prints "io error on=<host or
@@ -57,6 +59,8 @@
 #include <map>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -503,9 +507,37 @@ void process (Module& module, int blocks)
     std::fflush (stdout);
 }
 
+// Waits until every other socket of the process (the plug-in's X connection among them) has been
+// read to its end, so the plug-in has taken in what the host's last steps made the server tell
+// it, as in a session whose plug-in window closed a while before the server went.
+void awaitOtherConnectionsRead()
+{
+    const int own = hostDisplay != nullptr ? ConnectionNumber (hostDisplay) : -1;
+    for (bool unread = true; unread;)
+    {
+        unread = false;
+        DIR* fds = opendir ("/proc/self/fd");
+        if (fds == nullptr)
+            fail ("no /proc/self/fd");
+        while (auto* entry = readdir (fds))
+        {
+            const int fd = std::atoi (entry->d_name);
+            struct stat info {};
+            int bytes = 0;
+            if (entry->d_name[0] != '.' && fd != own && fd != dirfd (fds) && fstat (fd, &info) == 0 && S_ISSOCK (info.st_mode)
+                && ioctl (fd, FIONREAD, &bytes) == 0 && bytes > 0)
+                unread = true;
+        }
+        closedir (fds);
+        if (unread)
+            ::poll (nullptr, 0, 1);
+    }
+}
+
 // Without a connection of its own the host cannot see the server go: the caller tells it.
 void awaitServerGone()
 {
+    awaitOtherConnectionsRead();
     std::printf ("waiting for the X server to go\n");
     std::fflush (stdout);
     if (hostDisplay != nullptr)
