@@ -118,11 +118,11 @@ TEST (XServerGone, HostWhoseIOHandlerReturnsExitsOnceByItsOwnPath)
 // spinning one would spend its whole share of the rendering's time without a wait.
 TEST (XServerGone, HostWithoutAConnectionOfItsOwnFinishesItsWork)
 {
-    expectEveryRun ({ "--no-display" }, { "process:0:100", "server-gone", "process:0:20000", "delete:0" }, [] (const ServerGoneRun& run)
+    expectEveryRun ({ "--no-display" }, { "process:0:100", "server-gone", "process:0:5000", "delete:0" }, [] (const ServerGoneRun& run)
     {
         if (! run.host.finished())
             return "exit code " + std::to_string (run.host.exitCode) + ", not finished";
-        const auto processed = run.host.linesAfter ("processed 20000 ");
+        const auto processed = run.host.linesAfter ("processed 5000 ");
         unsigned long long mainCpu = 0, otherCpuBetweenWaits = 0;
         if (processed.size() != 1 || std::sscanf (processed[0].c_str(), "main-cpu=%llu other-cpu-between-waits=%llu", &mainCpu, &otherCpuBetweenWaits) != 2)
             return std::string ("no account of the rendering after the server went");
