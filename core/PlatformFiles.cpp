@@ -89,6 +89,8 @@ bool entryExistsAt (const std::string& path)
     return file.exists() || file.isSymbolicLink();
 }
 
+bool existsAt (const std::string& path) { return fileAt (path).exists(); }
+
 namespace
 {
 // The one rule of what a read takes, for a file's kind and size however they were found.
@@ -199,6 +201,12 @@ bool entryExistsAt (const std::string& path)
 {
     struct stat info {};
     return ::lstat (path.c_str(), &info) == 0;
+}
+
+bool existsAt (const std::string& path)
+{
+    struct stat info {};
+    return ::stat (path.c_str(), &info) == 0;
 }
 
 namespace

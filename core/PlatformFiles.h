@@ -53,6 +53,10 @@ bool isRegularFileAt (const std::string& path);
 // True when the folder entry exists, a link whose target is gone included.
 bool entryExistsAt (const std::string& path);
 
+// True when something is there, links followed: a file, a folder, a pipe, a device; never a
+// link whose target is gone.
+bool existsAt (const std::string& path);
+
 // The whole of a regular file of at most maxBytes; never blocks on a pipe.
 bool readRegularFileAt (const std::string& path, juce::int64 maxBytes, juce::MemoryBlock& data);
 

@@ -48,7 +48,7 @@ size_t utf8SequenceAt (const unsigned char* p, size_t available, juce::juce_wcha
 bool mayBeTrimmed (juce::juce_wchar c)
 {
     if (c < 0x80)
-        return c == ' ' || (c >= 9 && c <= 13);
+        return carriesBlankByte (firstCarrier + c);
     return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
            || c == 0x202F || c == 0x205F || c == 0x3000 || juce::CharacterFunctions::isWhitespace (c);
 }
@@ -77,8 +77,15 @@ bool isValidUtf8 (const std::string& bytes)
 //==============================================================================
 bool PresetFile::staysInside (const std::string& relative)
 {
-    if (relative.empty() || relative.front() == '/')
+    // A NUL ends the path where the system reads it, which would then name another file.
+    if (relative.empty() || relative.front() == '/' || relative.find ('\0') != std::string::npos)
         return false;
+#if JUCE_WINDOWS
+    // Windows names are text: bytes that are not UTF-8 name no file there, and turned into text
+    // they would name another one.
+    if (! isValidUtf8 (relative))
+        return false;
+#endif
 
     size_t start = 0;
     while (start <= relative.size())
@@ -151,6 +158,11 @@ bool PresetFile::entryExists() const
 bool PresetFile::isLoadable() const
 {
     return ! isEmpty() && PlatformFiles::isReadableRegularFileAt (pathBytes(), maxBytes);
+}
+
+bool PresetFile::holdsOtherThanPreset() const
+{
+    return ! isEmpty() && PlatformFiles::existsAt (pathBytes()) && ! isLoadable();
 }
 
 bool PresetFile::read (juce::MemoryBlock& data) const
@@ -227,13 +239,45 @@ juce::String presetNameKeepingEnds (const std::string& bytes)
     return name;
 }
 
+namespace
+{
+// How many characters at each end of a name may carry bytes: a blank carrier stands for its
+// byte only there, as only a name's ends are ever trimmed; within a name it is the text an
+// earlier version stored (these characters were text before they carried blanks).
+struct CarrierEnds
+{
+    int leading = 0, trailing = 0, length = 0;
+
+    explicit CarrierEnds (const juce::String& name)
+    {
+        juce::Array<juce::juce_wchar> characters;
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+            characters.add (p.getAndAdvance());
+        length = characters.size();
+        while (leading < length && carriesFileNameByte (characters[leading]))
+            ++leading;
+        while (trailing < length - leading && carriesFileNameByte (characters[length - 1 - trailing]))
+            ++trailing;
+    }
+
+    bool carriesByte (juce::juce_wchar c, int index) const noexcept
+    {
+        if (! carriesFileNameByte (c))
+            return false;
+        return ! carriesBlankByte (c) || index < leading || index >= length - trailing;
+    }
+};
+} // namespace
+
 std::string presetNameToBytes (const juce::String& name)
 {
+    const CarrierEnds ends (name);
     std::string bytes;
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    int index = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++index)
     {
         const auto c = p.getAndAdvance();
-        if (carriesFileNameByte (c))
+        if (ends.carriesByte (c, index))
         {
             bytes += (char) (unsigned char) (c - firstCarrier);
             continue;
@@ -248,8 +292,10 @@ std::string presetNameToBytes (const juce::String& name)
 
 bool holdsEscapedBytes (const juce::String& name)
 {
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-        if (carriesFileNameByte (p.getAndAdvance()))
+    const CarrierEnds ends (name);
+    int index = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++index)
+        if (ends.carriesByte (p.getAndAdvance(), index))
             return true;
     return false;
 }

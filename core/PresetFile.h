@@ -23,9 +23,9 @@ public:
     // the file system holds it (UTF-8 on Windows). Empty when it could step out of folder.
     PresetFile (const juce::File& folder, const std::string& relativeBytes);
 
-    // True when a relative path (bytes, "/" separators) can be one below its folder: no empty,
-    // "." or ".." part and no leading "/"; on Windows also no part that the system reads as
-    // something else (a drive, a stream, a device).
+    // True when a relative path (bytes, "/" separators) can be one below its folder: no NUL,
+    // no empty, "." or ".." part and no leading "/"; on Windows also only UTF-8 and no part that
+    // the system reads as something else (a drive, a stream, a device).
     static bool staysInside (const std::string& relativeBytes);
 
     // A file that JUCE can name, taken as its folder and its name.
@@ -43,7 +43,7 @@ public:
     // The same path as a juce::File: exact only when the name is text (see holdsEscapedBytes).
     juce::File file() const;
 
-    // A regular file, links followed.
+    // A regular file, links followed. Whether it is a preset is isLoadable's to say.
     bool isRegularFile() const;
     // The folder entry itself, a link whose target is gone included: what can be deleted.
     bool entryExists() const;
@@ -55,6 +55,11 @@ public:
     // pipe, a device or a giant). The preset list offers a file only when this holds, so every
     // listed row is one the loader takes up; whether its content is a preset, only a load tells.
     bool isLoadable() const;
+
+    // Something that is no preset stands here, links followed: a folder, a pipe, a device, a file
+    // far too large. Such an entry is never loaded, replaced or removed as a preset; a link
+    // whose target is gone leads to nothing and is none.
+    bool holdsOtherThanPreset() const;
 
     // The whole file, when it is loadable.
     bool read (juce::MemoryBlock& data) const;
@@ -76,10 +81,13 @@ bool isWindowsDeviceName (const juce::String& fileName);
 
 //==============================================================================
 // Preset names and file-name bytes. A byte that starts no valid UTF-8 sequence is carried in
-// a name as one private-use character, U+EF00 + byte, so the name maps back to the file's
-// exact bytes. A UTF-8 name that holds one of those private-use characters itself has their
-// bytes carried the same way, so the mapping stays one to one; every other valid UTF-8 name is
-// its own text.
+// a name as one private-use character, U+EF80..U+EFFF for the bytes 0x80..0xFF, so the name maps
+// back to the file's exact bytes; at a name's ends the white space that trimming would drop is
+// carried the same way (U+EF20 for ' ', U+EF09..U+EF0D for tab to carriage return, multi-byte
+// blanks by their bytes). Nothing else is ever carried: no NUL, '/' or '.', nor any byte that
+// a name could hold as text. A UTF-8 name that holds a carrier character itself has its bytes
+// carried, so the mapping stays one to one; every other valid UTF-8 name is its own text, and
+// so is U+EF00..U+EF7F outside the carried blanks, as earlier versions stored it.
 
 // The preset name of a path of bytes ("/" separators).
 juce::String presetNameFromBytes (const std::string& bytes);
@@ -92,7 +100,7 @@ juce::String presetNameKeepingEnds (const std::string& bytes);
 // The exact bytes a preset name stands for.
 std::string presetNameToBytes (const juce::String& name);
 
-// True when the name carries bytes (U+EF00..U+EFFF): they may stand for bytes that are not UTF-8.
+// True when the name carries bytes: they may stand for bytes that are not UTF-8.
 bool holdsEscapedBytes (const juce::String& name);
 
 // The bytes a name stands for read as UTF-8 when they are valid UTF-8 (a name holding U+EF80

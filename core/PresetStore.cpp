@@ -567,22 +567,24 @@ PresetFile PresetStore::locatePreset (const juce::String& name) const
     if (rootFolder == juce::File())
         return {};
 
+    // A name is a preset by the list's own rule (PresetFile::isLoadable), wherever it comes from:
+    // a session never makes current, nor offers to delete or save over, a file the list would not
+    // show. A name with nothing behind it still names where its preset would be; one with
+    // something else there (a pipe, a file far too large) names nothing.
+    const auto found = [] (const PresetFile& file) { return file.isLoadable() ? file : PresetFile(); };
+    const auto unlessOtherThanPreset = [] (const PresetFile& file) { return file.holdsOtherThanPreset() ? PresetFile() : file; };
+
     const auto text = presetRelativePath (name);
     if (text.isEmpty())
     {
         // ':' and ".." are refused in names, yet files below the root may hold them within a
         // name ("User/Mix: Drums", imported from the earlier version): such a name still means
         // exactly its own file, when that file is there.
-        const PresetFile exact (rootFolder, presetNameToBytes (name) + presetExtension);
-        return exact.isRegularFile() ? exact : PresetFile();
+        return found (PresetFile (rootFolder, presetNameToBytes (name) + presetExtension));
     }
 
     const auto relative = presetNameToBytes (text) + presetExtension;
-    const auto existingIn = [&relative] (const juce::File& folder)
-    {
-        const PresetFile file (folder, relative);
-        return file.isRegularFile() ? file : PresetFile();
-    };
+    const auto existingIn = [&relative, &found] (const juce::File& folder) { return found (PresetFile (folder, relative)); };
 
     if (! text.containsChar ('/'))
     {
@@ -590,7 +592,7 @@ PresetFile PresetStore::locatePreset (const juce::String& name) const
             return inUser;
 
         const PresetFile atRoot (rootFolder, relative);
-        if (atRoot.isRegularFile())
+        if (atRoot.isLoadable())
             return atRoot;
 
         // An imported preset lives on in the User folder only, or not at all once deleted.
@@ -603,18 +605,20 @@ PresetFile PresetStore::locatePreset (const juce::String& name) const
                 return inLegacy;
         }
 
-        return atRoot;
+        return unlessOtherThanPreset (atRoot);
     }
 
     const PresetFile inRoot (rootFolder, relative);
-    if (inRoot.isEmpty() || inRoot.isRegularFile() || importRecordHolds (readImportRecord (rootFolder), text))
+    if (inRoot.isEmpty() || inRoot.isLoadable())
         return inRoot;
+    if (importRecordHolds (readImportRecord (rootFolder), text))
+        return unlessOtherThanPreset (inRoot);
 
     for (const auto& legacyFolder : findLegacyPresetFolders())
         if (auto inLegacy = existingIn (legacyFolder); ! inLegacy.isEmpty())
             return inLegacy;
 
-    return inRoot;
+    return unlessOtherThanPreset (inRoot);
 }
 
 bool PresetStore::loadPresetFile (const juce::File& file)
@@ -767,6 +771,11 @@ PresetResult PresetStore::savePresetOver (const PresetFile& target, PresetFile& 
     if (target.isEmpty() || rootFolder == juce::File() || ! inRoot
         || (target.folder() == rootFolder && target.presetName().startsWithIgnoreCase ("Factory/")))
         return { 1, "Invalid user preset path." };
+
+    // Only a preset is ever replaced: what the list would not show (a pipe, a device, a file far
+    // too large, a folder) stays as it is.
+    if (target.holdsOtherThanPreset())
+        return { 6, "Something that is no preset stands at the preset target." };
 
     if (auto written = writePresetTo (target); written.code != 0)
         return written;

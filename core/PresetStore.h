@@ -78,7 +78,9 @@ public:
     juce::File findExistingPresetFile (const juce::String& name) const;
 
     // The lenient resolver's search for a name that has no listed entry (a slot name from a
-    // session, a name typed in), to the exact file, names carrying bytes included.
+    // session, a name typed in), to the exact file, names carrying bytes included. A file only
+    // when the list would show it (PresetFile::isLoadable); else where the preset would be when
+    // nothing is there, or nothing at all.
     PresetFile locatePreset (const juce::String& name) const;
 
     // Reads, validates and applies a preset file; false leaves every parameter as it was.

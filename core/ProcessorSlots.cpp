@@ -156,7 +156,7 @@ void CindervaleVYXAudioProcessor::setSlotInfo (int slot, const juce::String& nam
     slot = clampSlot (slot);
 
     const auto presetExists = [this] (const juce::String& presetName) {
-        return presetStore != nullptr && presetStore->locatePreset (presetName).isRegularFile();
+        return presetStore != nullptr && presetStore->locatePreset (presetName).isLoadable();
     };
 
     auto presetName = name.trim();

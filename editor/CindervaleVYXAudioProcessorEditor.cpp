@@ -1499,7 +1499,7 @@ void CindervaleVYXAudioProcessorEditor::stepPreset (int direction)
     for (int step = 1; step <= n; ++step)
     {
         const auto& candidate = presetEntries[(size_t) (((from + step * direction) % n + n) % n)];
-        if (candidate.file.isRegularFile())
+        if (candidate.file.isLoadable())
         {
             loadPreset (candidate.path);
             return;

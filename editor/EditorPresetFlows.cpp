@@ -25,8 +25,11 @@ juce::String presetLeaf (const juce::String& name)
 }
 
 // The user's own preset a typed (cleaned) name means: its listed row "User/" + the name, or a
-// row whose name differs from the typed one only in how its accents are encoded (composed, or
-// decomposed as macOS writes names), as the two would read alike in the list. Null for a new name.
+// row that reads as that name in the list: one whose name differs from the typed one only in how
+// its accents are encoded (composed, or decomposed as macOS writes names) or in white space at
+// its ends ("Trail " of a file "Trail .mor"), which the name field and cleaning drop. Saving goes
+// to that row's own file, after the overwrite question, so that no second file reading the
+// same appears beside it. Null for a new name.
 const PresetEntry* listedUserPresetFor (const std::vector<PresetEntry>& entries, const juce::String& typed)
 {
     if (const auto* exact = findListedPreset (entries, "User/" + typed); exact != nullptr && ! exact->isProtected)
@@ -35,11 +38,12 @@ const PresetEntry* listedUserPresetFor (const std::vector<PresetEntry>& entries,
     const auto wanted = composedText (typed);
     for (const auto& entry : entries)
     {
-        juce::String folder, leaf;
+        juce::String folder, leaf, leafText;
         if (entry.isProtected || ! entry.path.startsWith ("User/") || entry.path.lastIndexOfChar ('/') != 4
-            || holdsEscapedBytes (entry.path) || ! splitPresetPath (entry.path, folder, leaf))
+            || ! splitPresetPath (entry.path, folder, leaf) || ! presetNameAsText (leaf, leafText))
             continue;
-        if (leaf != typed && composedText (leaf) == wanted && PresetStore::sanitisePresetName (leaf) == leaf)
+        const auto reads = leafText.trim();
+        if (leaf != typed && composedText (reads) == wanted && PresetStore::sanitisePresetName (reads) == reads)
             return &entry;
     }
     return nullptr;
@@ -199,7 +203,9 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
 
     PresetFile target;
     juce::String presetName, shownName;
-    if (! proposal.file.isEmpty() && text.trim() == proposal.text)
+    // The proposal for the live preset is its own file, also when the field or the user dropped
+    // the blanks at its ends ("Trail " of "Trail .mor").
+    if (! proposal.file.isEmpty() && text.trim() == proposal.text.trim())
     {
         target = proposal.file;
         presetName = proposal.presetName;
@@ -246,9 +252,9 @@ void CindervaleVYXAudioProcessorEditor::savePresetDialogFinished (int result, co
         shownName = presetDisplayText (presetName.substring (5));
     }
 
-    // Only a preset that is there to be replaced is asked about: where something else stands in
-    // its place (a folder), the write fails and says so.
-    if (target.isRegularFile())
+    // Only a preset that is there to be replaced is asked about: where something that is no
+    // preset stands in its place (a folder, a pipe), the save refuses and says so.
+    if (target.isLoadable())
     {
         auto overwriteConfirmed = [safe = SafeEditor (this), target, presetName] (int answer) {
             if (safe == nullptr)

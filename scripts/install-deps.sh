@@ -14,8 +14,9 @@ for option in "$@"; do
         # g++-mingw-w64-x86-64-posix: the Windows syntax check of every product source (scripts/test.sh),
         # with the 64-bit Windows headers it depends on; no other MinGW-w64 compiler is used.
         # The fonts give the tests a face for Greek, Hebrew, Arabic, Korean, Chinese and Japanese names,
-        # and DejaVu one for emoji.
-        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev g++-mingw-w64-x86-64-posix
+        # and DejaVu one for emoji. libxcb1-dev: the test host that talks to the X server through XCB
+        # alone, never loading Xlib.
+        --tests) packages+=(libgtest-dev libbenchmark-dev xvfb xauth sox libxtst-dev libxcb1-dev g++-mingw-w64-x86-64-posix
                             fonts-noto-core fonts-noto-cjk fonts-dejavu-core) ;;
         # scripts/fuzz.sh: clang with its libFuzzer and sanitizer runtimes.
         --fuzz) packages+=(clang libclang-rt-dev xvfb xauth) ;;

@@ -220,7 +220,7 @@ TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
     const Case cases[] = {
         { "User/~x", 10, "~x", true, "~x.mor" },
         { "User/a", 20, "a.mor.mor", true, "a.mor" },
-        { nullptr, 0, "Trail ", false, "Trail.mor" },
+        { nullptr, 0, "Trail ", true, "Trail .mor" }, // reads as the listed "Trail ": its own file, never a second one
         { "User/Linked", 50, "Linked", true, "Linked.mor" },
     };
     for (const auto& c : cases)
@@ -236,7 +236,7 @@ TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
         set (ParamIDs::tubeMix, 77.0f);
         saveAs (c.typed, c.asks);
         EXPECT_TRUE (file (c.saves).loadFileAsString().contains ("\"77")) << c.saves;
-        EXPECT_EQ (liveName(), "User/" + file (c.saves).getFileNameWithoutExtension());
+        EXPECT_EQ (liveName(), "User/" + PresetFile (user, c.saves).presetName());
         if (juce::String (c.saves) == "Linked.mor")
         {
             EXPECT_TRUE (file (c.saves).isSymbolicLink());
@@ -250,7 +250,7 @@ TEST_F (EditorFlows, HostileFileNamesLoadSaveAndDeleteTheFileTheyName)
         EXPECT_EQ (liveName(), "Factory/Default");
     }
     EXPECT_EQ (vyxtest::bytesOf (file ("a.mor.mor")), untouched);
-    EXPECT_TRUE (file ("Trail .mor").existsAsFile());
+    EXPECT_FALSE (file ("Trail.mor").exists()) << "a second preset reading \"Trail\"";
     EXPECT_TRUE (vyxtest::bytesOf (elsewhere).toString().contains ("\"77")) << "the linked preset keeps the overwrite";
 }
 

@@ -23,7 +23,11 @@ using vyxtest::runMessageLoopUntil;
 class HostedWindow
 {
 public:
-    enum class Place { ownTopLevel, insideForeignTopLevel };
+    // Inside a foreign top-level of 752 x 384, the host's window fills it, or lies in a pane of
+    // the host 520 pixels wide, scrolled 100 pixels to the right so the slot buttons show, with
+    // a host's field right of the pane over the part of the window the pane clips away; or a
+    // host's field is stacked over the window's right part.
+    enum class Place { ownTopLevel, insideForeignTopLevel, scrolledInANarrowerPane, underAHostField };
 
     explicit HostedWindow (Place place = Place::ownTopLevel) : plugin (vyxtest::loadBuiltVst3())
     {
@@ -33,17 +37,24 @@ public:
         if (window == nullptr)
             return;
         window->setVisible (true);
-        if (place == Place::insideForeignTopLevel)
+        if (place == Place::ownTopLevel)
+        {
+            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            window->toFront (true);
+        }
+        else
         {
             foreignTopLevel = server.createTopLevel (752, 384);
             hostFocusWindow = server.createFocusWindow (foreignTopLevel);
             server.focus (foreignTopLevel);
-            window->addToDesktop (0, (void*) foreignTopLevel);
-        }
-        else
-        {
-            window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            window->toFront (true);
+            auto parent = foreignTopLevel;
+            if (place == Place::scrolledInANarrowerPane)
+            {
+                // A scroll area moves what it shows inside the pane that clips it.
+                const auto pane = server.createChild (foreignTopLevel, { 0, 0, 520, 384 });
+                parent = server.createChild (pane, { -100, 0, 752, 384 });
+            }
+            window->addToDesktop (0, (void*) parent);
         }
         runMessageLoopUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; });
         settledGrab();
@@ -51,6 +62,10 @@ public:
         // plug-in has handled it.
         click (360, 340);
         waitForKeyboardFocus();
+        if (place == Place::scrolledInANarrowerPane)
+            hostField = server.createChild (foreignTopLevel, { 540, 250, 100, 28 }, true);
+        else if (place == Place::underAHostField)
+            hostField = server.createChild (foreignTopLevel, { 600, 250, 120, 28 }, true);
         settledGrab();
     }
 
@@ -65,7 +80,8 @@ public:
     bool isOpen() const { return window != nullptr && window->getPeer() != nullptr; }
     juce::AudioPluginInstance& instance() { return *plugin; }
 
-    juce::Point<int> at (int x, int y) const { return window->getScreenPosition() + juce::Point<int> (x, y); }
+    // A point of the window on the screen, where the server has the window now.
+    juce::Point<int> at (int x, int y) { return server.screenPositionOf (*window->getPeer()) + juce::Point<int> (x, y); }
 
     // The pointer leaves the window after each click, so no hover look stays in the pictures.
     void click (int x, int y, int clicks = 1)
@@ -90,6 +106,47 @@ public:
     {
         server.click (at (x, y), button);
         server.sync();
+    }
+
+    // A click into the host's field, as a Qt 5 host answers it (seen in a trace of one): on the
+    // press it asks for the input focus for its top-level window, bearing the press's time, and
+    // its field gets the keys typed while the pointer rests over it. A host whose field is a
+    // window of its own may give the focus to that window instead. False when the press did not
+    // reach the field.
+    bool clickIntoHostField (bool focusTopLevel)
+    {
+        server.click (server.screenPositionOf (hostField) + juce::Point<int> (50, 14));
+        const auto pressed = server.lastPressAt (hostField);
+        if (pressed == 0)
+            return false;
+        server.focus (focusTopLevel ? foreignTopLevel : hostField, pressed);
+        return true;
+    }
+
+    // Key presses that reached the host's field since the last call.
+    int keysReachingHostField() { return server.keyPressesAt (hostField); }
+
+    // Whether the server sends key presses into the plug-in's own window.
+    bool pluginHasKeyboardFocus() { return server.hasKeyboardFocusInside (*window->getPeer()); }
+
+    // Returns once the plug-in has handled everything the server told its window so far (a
+    // change of the focus) and whatever that made it do. A part of its window drawn over and
+    // exposed shows again once the plug-in has read the exposure, which comes after that, and
+    // repainted; the repaint runs from a timer, whose call may have been queued before the
+    // plug-in's answer to the focus change was, but the call that repaints a second exposure
+    // is queued after the first repaint, so after that answer.
+    bool pluginCaughtUp()
+    {
+        const auto pluginWindow = server.embeddedWindowOf (*window->getPeer());
+        const juce::Rectangle<int> area (560, 352, 8, 8);
+        const auto before = server.grab (pluginWindow, area);
+        for (int exposure = 0; exposure < 2; ++exposure)
+        {
+            server.drawOverAndExpose (pluginWindow, area);
+            if (! runMessageLoopUntil ([&] { return vyxtest::differingShare (server.grab (pluginWindow, area), before) < 0.01; }))
+                return false;
+        }
+        return true;
     }
 
     // Whether the plug-in's window (inside the foreign top-level) holds the input focus.
@@ -145,7 +202,12 @@ public:
         runMessageLoopFor (50);
     }
 
-    juce::Image grab() { return server.grab (*window->getPeer(), 752, 384); }
+    // What the screen shows of the window; inside a foreign top-level, the whole top-level, host's
+    // windows included (the server reads no part of a window that a parent clips away).
+    juce::Image grab()
+    {
+        return foreignTopLevel != 0 ? server.grab (foreignTopLevel, { 752, 384 }) : server.grab (*window->getPeer(), 752, 384);
+    }
 
     // The picture once every fade has ended: two grabs 100 ms apart show the same.
     juce::Image settledGrab()
@@ -196,6 +258,7 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> window;
     Window foreignTopLevel = 0;
     Window hostFocusWindow = 0;
+    Window hostField = 0;
 };
 
 // What the host hears of one parameter: complete gestures and value changes.
@@ -547,5 +610,69 @@ TEST (EditorHostedFlows, KeysReachAnOpenMenuAfterAGtkHostTookTheFocusForTheClick
             host.click (700, 350);
             host.settledGrab();
         }
+}
+
+// A host's field that lies inside the rectangle of the plug-in's window but over a part of it
+// that does not show: the pane holding the window clips it there, or the field is stacked over
+// it. A click into the field is the host's, and so are the keys typed then, though the browser
+// or A/B menu is open; the focus the host took for the click that opened it is still taken back.
+void expectKeysReachTheHostFieldClickedOverTheWindow (HostedWindow::Place place)
+{
+    HostedWindow host (place);
+    ASSERT_TRUE (host.isOpen()) << "could not open " << vyxtest::builtVst3Bundle().getFullPathName();
+    const auto waitFor = [] (const std::function<bool()>& condition) { return runMessageLoopUntil (condition); };
+
+    struct Opener
+    {
+        const char* what;
+        int x, y;
+        unsigned int button;
+    };
+    const Opener openers[] = { { "the browser", 344, 32, 1 }, { "the A menu", 545, 32, 3 }, { "the B menu", 579, 32, 3 } };
+    struct FocusTaker
+    {
+        const char* what;
+        bool topLevel;
+    };
+    const FocusTaker takers[] = { { "its top-level window", true }, { "the field's window", false } };
+
+    for (const auto& opener : openers)
+        for (const auto& taker : takers)
+        {
+            SCOPED_TRACE (juce::String (opener.what) + " open, the host focusing " + taker.what);
+            const auto closed = host.settledGrab();
+            const auto wasA = host.state()->getBoolAttribute ("isStateA");
+
+            host.hostTakesFocus();
+            host.clickAndStay (opener.x, opener.y, opener.button);
+            ASSERT_TRUE (waitFor ([&] { return host.pluginHasXFocus(); }));
+            ASSERT_TRUE (host.settlesAfterChangeFrom (closed)) << opener.what << " did not open";
+            ASSERT_TRUE (host.waitForKeyboardFocus());
+
+            // A GTK host takes the focus for the click that opened it, the pointer still over it.
+            host.hostFocusWindowTakesFocus();
+            EXPECT_TRUE (waitFor ([&] { return host.pluginHasKeyboardFocus(); })) << "the plug-in's window left the focus to the host";
+
+            ASSERT_TRUE (host.clickIntoHostField (taker.topLevel)) << "the click did not reach the host's field";
+            ASSERT_TRUE (host.pluginCaughtUp());
+            EXPECT_FALSE (host.pluginHasKeyboardFocus()) << "the plug-in's window took the focus from the host's field";
+            host.key (XK_a);
+            EXPECT_EQ (host.keysReachingHostField(), 1) << "the key did not reach the host's field";
+            EXPECT_EQ (host.state()->getBoolAttribute ("isStateA"), wasA) << "the key switched the slot";
+
+            // A click on the empty panel, where the pane shows it, closes what is open.
+            host.click (600, 360);
+            host.settledGrab();
+        }
+}
+
+TEST (EditorHostedFlows, KeysReachAHostFieldClickedWhereANarrowerPaneClipsTheWindowWithAMenuOpen)
+{
+    expectKeysReachTheHostFieldClickedOverTheWindow (HostedWindow::Place::scrolledInANarrowerPane);
+}
+
+TEST (EditorHostedFlows, KeysReachAHostFieldStackedOverTheWindowWithAMenuOpen)
+{
+    expectKeysReachTheHostFieldClickedOverTheWindow (HostedWindow::Place::underAHostField);
 }
 } // namespace

@@ -1,5 +1,5 @@
-#include "support/ChildHost.h"
 #include "support/HostedPlugin.h"
+#include "support/WindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,23 @@
 
 namespace
 {
-using vyxtest::runHost;
+using vyxtest::bundleLibrary;
+using vyxtest::runWindowHost;
+
+// The built library copied into the given folder as that many bundles of their own: each copy is
+// a library of its own when loaded, with its own JUCE.
+std::vector<std::string> copiesOfTheBuiltLibrary (const juce::File& folder, int copies)
+{
+    std::vector<std::string> libraries;
+    for (int i = 0; i < copies; ++i)
+    {
+        const auto bundle = folder.getChildFile ("copy" + juce::String (i)).getChildFile ("Vyx.vst3");
+        if (! bundle.createDirectory() || ! vyxtest::builtVst3Bundle().copyDirectoryTo (bundle))
+            ADD_FAILURE() << "cannot copy the bundle to " << bundle.getFullPathName();
+        libraries.push_back (bundleLibrary (bundle));
+    }
+    return libraries;
+}
 
 const std::string xDestroyWindowBadWindow = "request=" + std::to_string (X_DestroyWindow) + " code=" + std::to_string (BadWindow);
 
@@ -30,14 +46,14 @@ void expectNoneOfVyxsXErrorsReachTheHost (const std::vector<std::string>& steps)
     ASSERT_TRUE (display.isOpen());
     ASSERT_FALSE (hasWindowManagerAtoms (display.connection()))
         << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
-    std::vector<std::string> arguments { "--module", vyxtest::vst3LibraryIn() };
+    std::vector<std::string> arguments { "--module", bundleLibrary (vyxtest::builtVst3Bundle()) };
     arguments.insert (arguments.end(), steps.begin(), steps.end());
 
-    const auto withDefaultHandler = runHost (arguments);
+    const auto withDefaultHandler = runWindowHost (arguments);
     EXPECT_TRUE (withDefaultHandler.finished()) << "exit code " << withDefaultHandler.exitCode << "\n" << withDefaultHandler.output;
 
     arguments.insert (arguments.begin(), "--log-errors");
-    const auto withOwnHandler = runHost (arguments);
+    const auto withOwnHandler = runWindowHost (arguments);
     EXPECT_TRUE (withOwnHandler.finished()) << "exit code " << withOwnHandler.exitCode << "\n" << withOwnHandler.output;
     EXPECT_TRUE (withOwnHandler.errorsOn ("other").empty()) << withOwnHandler.output;
     EXPECT_TRUE (withOwnHandler.errorsOn ("host").empty()) << withOwnHandler.output;
@@ -72,20 +88,70 @@ TEST (BareDisplay, TwoCopiesOfVyxLeaveTheHostsOwnXErrorsToTheHostsHandler)
     const auto folder = juce::File::createTempFile ("vyx-two-copies");
     ASSERT_TRUE (folder.createDirectory());
     std::vector<std::string> arguments { "--log-errors" };
-    for (const auto* copy : { "first", "second" })
-    {
-        const auto bundle = folder.getChildFile (copy).getChildFile ("Vyx.vst3");
-        ASSERT_TRUE (bundle.createDirectory());
-        ASSERT_TRUE (vyxtest::builtVst3Bundle().copyDirectoryTo (bundle));
-        arguments.insert (arguments.end(), { "--module", vyxtest::vst3LibraryIn (bundle) });
-    }
+    for (const auto& library : copiesOfTheBuiltLibrary (folder, 2))
+        arguments.insert (arguments.end(), { "--module", library });
     arguments.insert (arguments.end(), { "open:0", "open:1", "close:0", "close:1", "open:1", "open:0", "close:0", "close:1",
                                          "host-error", "delete:0", "delete:1", "host-error" });
 
-    const auto run = runHost (arguments);
+    const auto run = runWindowHost (arguments);
     folder.deleteRecursively();
     EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;
     EXPECT_EQ (run.errorsOn ("host"), std::vector<std::string> (2, xDestroyWindowBadWindow)) << run.output;
     EXPECT_TRUE (run.errorsOn ("other").empty()) << run.output;
+}
+
+// A host whose toolkit talks to the X server through XCB alone never loads Xlib: the Xlib of
+// Vyx's JUCE is then the only one in the process, loaded with the first instance's window and
+// unloaded when the last instance goes. Another plug-in or library loaded before Vyx is added
+// again may take the place where it was, and the new instance's Xlib is loaded elsewhere. Vyx's
+// window, opened again, must reach only the Xlib loaded now: a call to where the old one was
+// runs whatever lies there, and an X error of JUCE's that then goes unheld reaches Xlib's default
+// handler, which prints it and ends the host. Vyx is removed as a host removes a plug-in, with
+// its module kept loaded or unloaded too; with two copies of Vyx, the copy opened second finds
+// the Xlib that the other copy's JUCE loaded.
+TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
+{
+    // Held while the host runs: the server ends, or forgets every atom, once its last client has gone.
+    const vyxtest::XServer display;
+    ASSERT_TRUE (display.isOpen());
+    ASSERT_FALSE (hasWindowManagerAtoms (display.connection()))
+        << "the display has window-manager atoms: run this suite alone (--gtest_filter=BareDisplay.*)";
+
+    // A library that Vyx does not load, as large as Xlib or a little smaller (ALSA's, installed
+    // with the build's dependencies), so it fits where Xlib was. It starts no threads and keeps
+    // nothing that the sanitizers' leak check at the host's exit would report.
+    const std::string anotherLibrary = "dlopen:libasound.so.2";
+    struct Case
+    {
+        const char* name;
+        int copies;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        { "instance deleted, module kept", 1,
+          { "open:0", "close:0", "delete:0", anotherLibrary, "open:0", "close:0", "delete:0" } },
+        { "instance deleted, module unloaded", 1,
+          { "open:0", "close:0", "delete:0", "unload:0", anotherLibrary, "open:0", "close:0", "delete:0" } },
+        { "two copies of Vyx", 2,
+          { "open:0", "open:1", "close:0", "close:1", "delete:0", "delete:1", anotherLibrary,
+            "open:1", "open:0", "close:1", "close:0", "delete:1", "delete:0" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = juce::File::createTempFile ("vyx-added-again");
+        ASSERT_TRUE (folder.createDirectory());
+        std::vector<std::string> arguments { "--log-errors" };
+        for (const auto& library : copiesOfTheBuiltLibrary (folder, c.copies))
+            arguments.insert (arguments.end(), { "--module", library });
+        arguments.insert (arguments.end(), c.steps.begin(), c.steps.end());
+
+        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST, vyxtest::LeakCheck::noneAsXLibrariesAreUnloaded);
+        folder.deleteRecursively();
+        ASSERT_EQ (run.output.rfind ("xlib loaded: no\n", 0), 0u) << "the host loads Xlib itself:\n" << run.output;
+        EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;
+        EXPECT_EQ (run.output.find ("X Error"), std::string::npos) << run.output;
+        EXPECT_TRUE (run.errorsOn ("host").empty()) << run.output;
+    }
 }
 } // namespace

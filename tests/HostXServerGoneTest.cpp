@@ -1,5 +1,5 @@
-#include "support/ChildHost.h"
 #include "support/HostedPlugin.h"
+#include "support/WindowHost.h"
 #include "support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ constexpr int runsPerCase = 20;
 // What one run of a case leaves: the host's run, and the name of the display that went.
 struct ServerGoneRun
 {
-    vyxtest::HostRun host;
+    vyxtest::WindowHostRun host;
     std::string display;
 };
 
@@ -37,9 +37,9 @@ ServerGoneRun runUntilTheServerGoes (const std::vector<std::string>& options, co
         return { { -1, 0, "no X server started" }, {} };
 
     std::vector<std::string> arguments = options;
-    arguments.insert (arguments.end(), { "--module", vyxtest::vst3LibraryIn() });
+    arguments.insert (arguments.end(), { "--module", vyxtest::bundleLibrary (vyxtest::builtVst3Bundle()) });
     arguments.insert (arguments.end(), steps.begin(), steps.end());
-    vyxtest::ChildHost host (arguments, server.displayName());
+    vyxtest::WindowHost host (arguments, VYX_WINDOW_HOST, server.displayName());
     const auto waits = host.readUntilLine ("waiting for the X server to go");
     server.end (run % 2 == 0 ? SIGKILL : SIGTERM);
     if (waits)

@@ -23,8 +23,11 @@ namespace
 using vyxtest::runMessageLoopUntil;
 
 // Folders named so block the walk that comes to list them while the share is down. A share left
-// down by a step that waited for it is brought back by a watchdog after as long as any condition
-// of the suite may take, so that the test fails instead of hanging; a passing test never meets it.
+// down by a step that waited for it is brought back by a watchdog, so that the test fails instead
+// of hanging. The watchdog counts from the share going down, across every step a test takes while
+// it is down, each of which may take as long as a condition may: it allows ten of those, well
+// inside the suite's time limit for a test, so a passing test never meets it however slow the
+// machine.
 class HungShare
 {
 public:
@@ -49,7 +52,7 @@ public:
         }
         watchdog = std::thread ([] {
             std::unique_lock<std::mutex> hold (state().lock);
-            if (! state().changed.wait_for (hold, std::chrono::milliseconds (vyxtest::conditionTimeoutMs),
+            if (! state().changed.wait_for (hold, std::chrono::milliseconds (10 * vyxtest::conditionTimeoutMs),
                                             [] { return ! state().down; }))
             {
                 state().down = false;

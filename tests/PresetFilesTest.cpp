@@ -408,7 +408,7 @@ TEST_F (PresetFiles, AFailedSaveReportsItsCodeAndKeepsEveryFile)
         { "...", [] {}, 1, "Invalid user preset path." },
         { "Mix..2", [] {}, 1, "Invalid user preset path." },
         { "Taken", [&] { blockWithFolder (userFolder.getChildFile ("Taken.mor")); }, 6,
-          "Failed to replace preset target with temporary file." },
+          "Something that is no preset stands at the preset target." },
     };
     for (const auto& c : cases)
     {

@@ -260,4 +260,41 @@ TEST (PresetNameText, BytesNamesAndShownText)
     }
 }
 
+// The file a stored name names. Only the bytes a preset's file name can hold and text cannot are
+// carried: bytes that are not UTF-8 and the blanks at a name's ends. Every other character of
+// U+EF00..U+EF7F is text, as earlier builds stored it, and no name reaches past a NUL.
+TEST (PresetNameText, AStoredNameNamesTheBytesItWasStoredFor)
+{
+    struct Case { const char* what; const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "U+EF00 is text, no NUL", "User/Notes\xee\xbc\x80", "User/Notes\xee\xbc\x80" },
+        { "U+EF2F is text, no '/'", "User\xee\xbc\xafMine", "User\xee\xbc\xafMine" },
+        { "U+EF2E is text, no '.'", "User/Mine\xee\xbc\xae", "User/Mine\xee\xbc\xae" },
+        { "U+EF41 as an earlier build stored it", "User/x\xee\xbd\x81", "User/x\xee\xbd\x81" },
+        { "U+EF20 within a name as an earlier build stored it", "User/x\xee\xbc\xa0y", "User/x\xee\xbc\xa0y" },
+        { "a Latin-1 byte", "User/Caf\xee\xbf\xa9", "User/Caf\xe9" },
+        { "a blank at the end", "User/Trail\xee\xbc\xa0", "User/Trail " },
+        { "a blank and a tab at the ends", "\xee\xbc\xa0Lead\xee\xbc\x89", " Lead\t" },
+        { "a blank after a Latin-1 byte", "User/Caf\xee\xbf\xa9\xee\xbc\xa0", "User/Caf\xe9 " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name (juce::CharPointer_UTF8 (c.name));
+        EXPECT_EQ (presetNameToBytes (name), c.bytes);
+    }
+
+    // Every file name comes back to its own bytes, and its name carries no byte below 0x80 but
+    // the blanks at its ends.
+    const std::string files[] = { " Lead ", "Trail\t", "x\xee\xbc\xa0 ", "\xc2\xa0x\xe3\x80\x80", "Caf\xe9 ", "x\xee\xbd\x81", "\xee\xbc\x80" };
+    for (const auto& bytes : files)
+    {
+        const auto name = presetNameKeepingEnds (bytes);
+        EXPECT_EQ (presetNameToBytes (name), bytes) << name;
+        EXPECT_EQ (name.trim(), name) << name;
+    }
+
+    EXPECT_FALSE (PresetFile::staysInside (std::string ("User/Notes\0.mor", 15)));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +141,25 @@ protected:
     {
         const auto found = std::find_if (rows.begin(), rows.end(), [&] (const ListedRow& r) { return r.header == header && r.name == name; });
         return found != rows.end() ? &*found : nullptr;
+    }
+
+    // The delete question for the live preset, answered Delete; a message that follows (the
+    // delete refused) is read and closed.
+    void answerDeleteQuestionAllowingMessage (const juce::String& shownName, const char* message)
+    {
+        editor().confirmDeleteCurrentPreset();
+        auto* question = window.waitForDialog ("Delete Preset");
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->messageLabel.getText(), "Are you sure you want to permanently delete\n\"" + shownName + "\"?");
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        if (message != nullptr)
+        {
+            auto* said = window.waitForDialog ("Delete Preset");
+            ASSERT_NE (said, nullptr);
+            EXPECT_EQ (said->messageLabel.getText(), message);
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+        ASSERT_TRUE (window.waitUntilNoDialog());
     }
 
     // Save Preset, Return on the proposed name, then on the overwrite question that names it.
@@ -557,6 +577,244 @@ TEST_F (PresetsOnDisk, ANameWithBlanksAtItsEndsLoadsItsOwnFileFromItsRow)
 
     legacy.getParentDirectory().deleteRecursively();
     presetsRoot().getChildFile (".Morvane-imported-presets-v1.txt").deleteFile();
+}
+
+// Saving under the name of a preset whose file name has blanks at its ends, accepted as proposed
+// or typed as it reads: the question names that preset, and its own file takes the edit; no
+// second file that reads the same appears beside it.
+TEST_F (PresetsOnDisk, SavingUnderTheNameOfABlankEndedPresetAsksAndWritesItsOwnFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;  // the loaded preset
+        const char* shown; // its row, the proposal and the name in the question
+        const char* typed; // typed over the proposal; null to accept it
+    };
+    const Case cases[] = {
+        { "proposal: blank before the extension", "User/Trail .mor", "Trail ", nullptr },
+        { "proposal: blanks before and after", "User/ Lead .mor", " Lead ", nullptr },
+        { "proposal: colon and a blank", "User/Mix: Bus .mor", "Mix: Bus ", nullptr },
+        { "typed without the blank", "User/Trail .mor", "Trail ", "Trail" },
+        { "typed with one of the blanks", "User/ Lead .mor", " Lead ", " Lead" },
+    };
+
+    float value = 10.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        putFile (c.file, preset);
+        const auto rows = browserRows();
+        const auto* row = rowShown (rows, "USER", utf8 (c.shown));
+        ASSERT_NE (row, nullptr);
+        editor().loadPreset (row->path);
+        ASSERT_EQ (Internals::dialogCount (editor()), 0);
+
+        value += 7.0f;
+        setTubeMix (value);
+        if (c.typed == nullptr)
+        {
+            saveOverProposed (utf8 (c.shown));
+        }
+        else
+        {
+            editor().showSavePresetDialog();
+            auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
+            ASSERT_NE (dialog, nullptr);
+            window.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a'));
+            window.type (utf8 (c.typed));
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+            auto* question = window.waitForDialog ("Overwrite Preset");
+            ASSERT_NE (question, nullptr) << "no overwrite question";
+            EXPECT_EQ (question->messageLabel.getText(), "\"" + utf8 (c.shown) + "\" already exists. Overwrite it?");
+            window.press (juce::KeyPress (juce::KeyPress::returnKey));
+            ASSERT_TRUE (window.waitUntilNoDialog());
+        }
+
+        // One file took the edit, the one loaded; the slot still names it.
+        EXPECT_NE (contentOf (c.file), preset);
+        EXPECT_EQ (vyxtest::listTree (presetsRoot().getChildFile ("User")).size(), 2);
+        EXPECT_EQ (liveName(), row->path);
+        EXPECT_NEAR (tubeMix(), value, 0.01f);
+        EXPECT_EQ (Internals::dialogCount (editor()), 0);
+
+        for (const auto& name : presetsRoot().getChildFile ("User").findChildFiles (juce::File::findFiles, false))
+            if (name.getFileName() != "Mine.mor")
+                name.deleteFile();
+    }
+}
+
+// A preset name that a session or a slot brings back names one preset file or none, by the list's
+// own rule: never a file beside it that is no preset, never another preset. Names as earlier
+// builds stored them keep naming the file they named; NUL, '/' and '.' are never carried bytes.
+TEST_F (PresetsOnDisk, ANameRestoredFromASessionActsOnlyOnItsOwnPresetFile)
+{
+    const juce::MemoryBlock notes ("my notes\n", 9);
+    const auto other = vyxtest::bytesOf (presetsRoot().getChildFile ("Factory/Vox Tube Saturation.mor"));
+    const std::string marker = ".Morvane-shipped-presets-v1.txt", record = ".Morvane-imported-presets-v1.txt";
+    const std::string bigFile = "User/Big.mor";
+
+    struct Case
+    {
+        const char* what;
+        const char* name;                // the live slot's name in the session, UTF-8
+        std::vector<std::string> files;  // made for the case; the preset, if any, is the first
+        const char* shown;               // what the questions name; the display shows it trimmed
+        const char* deletedFile;         // what Delete removes, or null for nothing
+        const char* deleteRefusal;       // the message after the question, or null for none
+        const char* savedFile;           // what Save on the proposed name writes, or null for nothing
+        bool overwriteQuestion;          // Save asks before it writes
+        bool slotKeepsName;              // a slot given the name (A/B copy) keeps it
+    };
+    const Case cases[] = {
+        { "NUL carrier after a file that is no preset", "User/Notes\xee\xbc\x80", { "User/Notes" }, "Notes\xee\xbc\x80",
+          nullptr, nullptr, "User/Notes\xee\xbc\x80.mor", false, false },
+        { "NUL carrier after the shipped-presets record", ".Morvane-shipped-presets-v1.txt\xee\xbc\x80", {},
+          ".Morvane-shipped-presets-v1.txt\xee\xbc\x80", nullptr, nullptr, "User/.Morvane-shipped-presets-v1.txt\xee\xbc\x80.mor", false, false },
+        { "NUL carrier after the import record", ".Morvane-imported-presets-v1.txt\xee\xbc\x80", { record },
+          ".Morvane-imported-presets-v1.txt\xee\xbc\x80", nullptr, nullptr, "User/.Morvane-imported-presets-v1.txt\xee\xbc\x80.mor", false, false },
+        { "'/' carrier", "User\xee\xbc\xafMine", {}, "User\xee\xbc\xafMine", nullptr, nullptr, "User/User\xee\xbc\xafMine.mor", false, false },
+        { "'.' carrier before a preset's extension", "User/Mine\xee\xbc\xae", { "User/Mine..mor" }, "Mine\xee\xbc\xae",
+          nullptr, nullptr, "User/Mine\xee\xbc\xae.mor", false, false },
+        { "blank carrier after a file that is no preset", "User/Notes\xee\xbc\xa0", { "User/Notes" }, "Notes ",
+          nullptr, nullptr, "User/Notes.mor", false, false },
+        { "U+EF41 as an earlier build stored it", "User/x\xee\xbd\x81", { "User/x\xee\xbd\x81.mor", "User/xA.mor" }, "x\xee\xbd\x81",
+          "User/x\xee\xbd\x81.mor", nullptr, "User/x\xee\xbd\x81.mor", true, true },
+        { "a Latin-1 byte", "User/Caf\xee\xbf\xa9", { "User/Caf\xe9.mor", "User/Caf\xc3\xa9.mor" }, "Caf\xc3\xa9 (Latin-1)",
+          "User/Caf\xe9.mor", nullptr, "User/Caf\xe9.mor", true, true },
+        { "blank at the end", "User/Trail\xee\xbc\xa0", { "User/Trail .mor", "User/Trail.mor" }, "Trail ",
+          "User/Trail .mor", nullptr, "User/Trail .mor", true, true },
+        { "blanks at both ends", "User/ Lead\xee\xbc\xa0", { "User/ Lead .mor", "User/Lead.mor" }, " Lead ",
+          "User/ Lead .mor", nullptr, "User/ Lead .mor", true, true },
+        { "a file far too large to be a preset", "User/Big", { bigFile }, "Big", nullptr,
+          "We couldn't delete this preset. Please try again.", nullptr, false, false },
+    };
+
+    const auto makeFiles = [&] (const Case& c)
+    {
+        for (size_t i = 0; i < c.files.size(); ++i)
+        {
+            const auto& file = c.files[i];
+            if (file == bigFile)
+                putFile (file, juce::MemoryBlock ((size_t) PresetFile::maxBytes + 1, true));
+            else if (file == record)
+                putFile (file, juce::MemoryBlock ("User/Gone.mor\n", 14));
+            else
+                putFile (file, file.size() > 4 && file.compare (file.size() - 4, 4, ".mor") == 0 ? (i == 0 ? preset : other) : notes);
+        }
+    };
+    // Every file of the presets folder with its content, by its exact bytes.
+    const auto everyFile = [&]
+    {
+        std::map<std::string, juce::MemoryBlock> files;
+        for (const auto& f : presetsRoot().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto relative = f.getRelativePathFrom (presetsRoot()).toStdString();
+            files[relative] = contentOf (relative);
+        }
+        return files;
+    };
+    const auto live = [&] { return processor.isStateA.load() ? 0 : 1; };
+    const auto restoreSession = [&] (const juce::String& name)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto root = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (root, nullptr);
+        const juce::String letter = live() == 0 ? "A" : "B";
+        root->getChildByName ("UI")->setAttribute ("preset" + letter + "Path", name);
+        root->getChildByName ("UI")->setAttribute ("preset" + letter, name);
+        juce::MemoryBlock session;
+        juce::AudioProcessor::copyXmlToBinary (*root, session);
+        processor.setStateInformation (session.getData(), (int) session.getSize());
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return Internals::slotName (editor(), live()) == name; }));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto name = utf8 (c.name);
+        makeFiles (c);
+        const auto before = everyFile();
+        const auto unchangedBut = [&] (const char* changed)
+        {
+            for (const auto& [file, content] : before)
+            {
+                if (changed == nullptr || file != changed)
+                {
+                    EXPECT_EQ (contentOf (file), content) << file;
+                }
+            }
+        };
+
+        // What the slot holds and what the window shows.
+        restoreSession (name);
+        EXPECT_EQ (liveName(), name);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return vyxtest::displayText (editor()).trim() == utf8 (c.shown).trim(); }))
+            << vyxtest::displayText (editor());
+
+        // A slot given the name (the other slot's A/B copy) keeps it only for a preset.
+        processor.setSlotInfo (1 - live(), name, false, false, {});
+        EXPECT_EQ (processor.getSlotPresetName (1 - live()), c.slotKeepsName ? name : juce::String ("Factory/Default"));
+
+        // Delete: the question names what the window shows; only the named preset may go.
+        answerDeleteQuestionAllowingMessage (utf8 (c.shown), c.deleteRefusal);
+        for (const auto& [file, content] : before)
+        {
+            if (c.deletedFile != nullptr && file == c.deletedFile)
+            {
+                EXPECT_FALSE (existsOnDisk (file)) << file;
+            }
+            else
+            {
+                EXPECT_EQ (contentOf (file), content) << file;
+            }
+        }
+        if (c.deletedFile != nullptr)
+            putFile (c.deletedFile, preset);
+        browserRows(); // the list as the folder is now
+
+        // Save on the proposed name: the named preset's own file, after asking, or a new one.
+        restoreSession (name);
+        setTubeMix (44.0f);
+        editor().showSavePresetDialog();
+        auto* dialog = window.waitForDialog<MorDialog::PresetNameContent> ("Save Preset");
+        ASSERT_NE (dialog, nullptr);
+        window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        // Each case goes on to the next whatever this one did, so every case tells.
+        const auto answer = [&] (const char* title, const char* otherwise)
+        {
+            if (window.waitForDialog (title) == nullptr)
+                ADD_FAILURE() << otherwise;
+            else
+                window.press (juce::KeyPress (juce::KeyPress::returnKey));
+        };
+        if (c.overwriteQuestion)
+            answer ("Overwrite Preset", "no overwrite question");
+        if (c.savedFile == nullptr)
+            answer ("Preset not saved", "saved over what is no preset");
+        for (int dialogs = 0; dialogs < 3 && ! window.waitUntilNoDialog(); ++dialogs)
+        {
+            ADD_FAILURE() << "a dialog more than asked";
+            window.press (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+        if (c.savedFile != nullptr)
+        {
+            EXPECT_TRUE (existsOnDisk (c.savedFile)) << c.savedFile;
+            EXPECT_NE (contentOf (c.savedFile), preset) << c.savedFile;
+        }
+        unchangedBut (c.savedFile);
+
+        // Back to the folder as it was for the next case.
+        for (const auto& [file, content] : everyFile())
+            if (before.count (file) == 0)
+                removeFile (file);
+        for (const auto& file : c.files)
+            removeFile (file);
+        if (c.savedFile != nullptr && before.count (c.savedFile) != 0)
+            putFile (c.savedFile, before.at (c.savedFile));
+        editor().loadPreset ("Factory/Default");
+    }
 }
 
 // What the loader refuses whatever the user does is never offered: a pipe, links to devices

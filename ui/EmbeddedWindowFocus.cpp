@@ -58,14 +58,18 @@ bool hostTookFocusFromUnderPointer (const juce::Component& c)
         || focusChain.getLast() != ownChain.getLast())
         return false;
 
+    // The pointer counts as over this window only where the window shows: a host's window stacked
+    // over it, or the part a host's narrower parent clips away, belongs to the host, and a click
+    // there is the host's. Asked for the pointer, X names the child of the parent whose visible
+    // part (or a visible inferior's) holds it, by stacking order and clipping; that is this window
+    // exactly when the pointer is over it or over a window inside it. The window is no top-level
+    // here (the focus went to another window of its top-level), so it has a parent.
+    const auto parent = ownChain[1];
     ::Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    int rootX = 0, rootY = 0, parentX = 0, parentY = 0;
     unsigned int buttons = 0;
-    XWindowAttributes attributes {};
-    if (x->xQueryPointer (display, own, &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons) == 0
-        || x->xGetWindowAttributes (display, own, &attributes) == 0)
-        return false;
-    return windowX >= 0 && windowY >= 0 && windowX < attributes.width && windowY < attributes.height;
+    return x->xQueryPointer (display, parent, &root, &child, &rootX, &rootY, &parentX, &parentY, &buttons) != 0
+           && child == own;
 #else
     juce::ignoreUnused (c);
     return false;

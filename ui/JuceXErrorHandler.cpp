@@ -23,18 +23,18 @@ Bool reportToNoHandler (::Display*, XErrorEvent*, _xError*)
 }
 
 // JUCE loads Xlib itself rather than linking it, and keeps it loaded while its window system exists.
+// Looked up again for every editor, never kept: JUCE unloads Xlib with its window system when the
+// last instance goes, and unless the host itself has it loaded, the next instance's Xlib is loaded
+// anew, wherever there is room then.
 SetWireToError findSetWireToError()
 {
-    static const auto found = [] {
-        SetWireToError function = nullptr;
-        if (void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            function = reinterpret_cast<SetWireToError> (dlsym (xlib, "XESetWireToError"));
-            dlclose (xlib);
-        }
-        return function;
-    }();
-    return found;
+    SetWireToError function = nullptr;
+    if (void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        function = reinterpret_cast<SetWireToError> (dlsym (xlib, "XESetWireToError"));
+        dlclose (xlib);
+    }
+    return function;
 }
 } // namespace
 #endif

@@ -2,20 +2,40 @@
 // windows in the order its command line gives. JUCE's own hosting decides that order itself; real
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
-// has no X error handler of its own, as Xlib's default handler exits the process. It also outlives
-// its X server, or not, as a host does: the loss of the host's own connection is the host's to
-// handle, and a host without one runs on.
+// has no X error handler of its own, as Xlib's default handler exits the process. It also hands a
+// view the scales and sizes a host may send, whatever their value, and clicks into the view. It
+// also outlives its X server, or not, as a host does: the loss of the host's own connection is the
+// host's to handle, and a host without one runs on.
+// It is built twice: over Xlib (vyx_window_host), and over XCB alone (vyx_xcb_window_host), as a
+// host whose toolkit never loads Xlib; the plug-in then has the only Xlib in the process, loaded
+// and unloaded as it pleases (HostWindows.h).
 //
 //   vyx_window_host [--log-errors] [--io-handler] [--no-display] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
 //
 // Each module is loaded from its own file, so two copies of a library are two libraries, and
 // has one plug-in instance. The steps, N being a module's index from 0:
-//   open:N                the instance (made if needed) shows its view in a plain X window of the
-//                         host's, and the host's run loop serves it until the view shows
+//   open:N                the instance (made if needed, the module loaded again if unloaded) shows
+//                         its view in a plain X window of the host's, and the host's run loop
+//                         serves it until the view shows
 //   close:N               removed(), the view released, then the host's window destroyed
 //   destroy-then-close:N  the host's window destroyed first, then removed() and the release
 //   delete:N              the instance terminated and released
+//   unload:N              the module's factory released, its exit called and the library closed
+//   dlopen:<library>      another library loaded (and kept), as a host loads another plug-in
 //   host-error            a request of the host's own fails on the host's own connection
+//   scale:N:F             setContentScaleFactor (F), F as strtof reads it ("nan", "inf", "-1")
+//   size:N:WxH            the host's window takes that size, then the view's onSize (0, 0, W, H);
+//                         if the view refuses it, the host's window takes the size getSize answers
+//   expect:N:WxH          the host's run loop serves the view until the plug-in's own window is
+//                         W x H and getSize answers so, or gives up after a while; prints the
+//                         window's size, getSize, canResize and what checkSizeConstraint makes of
+//                         a rect of 23170 x 23170
+//   click:N:X,Y           (over Xlib only) a left click through the XTest extension at X, Y in the view's pixels
+//                         (the host's window is moved so that the point lies on the screen);
+//                         prints the first parameter whose value then changes, or that none did
+//   picture:N:PATH        (over Xlib only) the host's window goes to the screen's top left corner, and the part of
+//                         the plug-in's window on the screen is written to PATH as a binary PPM
+//                         once no pixel of it is black (drawn everywhere), or after a while
 //   process:N:BLOCKS      the instance (made and activated if needed) processes BLOCKS blocks of
 //                         audio; then prints "processed BLOCKS main-cpu=<ns> other-cpu-between-waits=<ns>":
 //                         the CPU time the main thread spent meanwhile and the most that any other
@@ -23,17 +43,18 @@
 //   server-gone           once the plug-in has read all that the server sent it (as when its
 //                         window closed a while ago), prints "waiting for the X server to go";
 //                         then a host with a connection of its own reads it, as a host's main
-//                         loop does, until Xlib reports it lost (and the process ends by Xlib's
+//                         loop does, until it is lost (under Xlib the process ends by Xlib's
 //                         handling of that); a host without one waits for a line on its standard
-//                         input (the word that the server has gone), prints "the X server has
-//                         gone" and goes on
-// With --log-errors the host has an X error handler of its own, which prints every error it is
-// told of and on which connection; without it Xlib's default handler is in place. With
-// --io-handler the host has an X IO error handler of its own, which prints "io error on=<host or
-// other> thread=<main or other>" and returns (Xlib then ends the process); without it Xlib's
-// default IO handler is in place. With --no-display the host opens no X connection of its own.
-// The process prints "exit thread=<main or other>" as it exits by exit() or from main.
-// Prints "finished" and exits 0 once every step and every module's exit has run.
+//                         input (the word that the server has gone); then it prints "the X server
+//                         has gone" and goes on
+// With --log-errors the host prints every X error it is told of (HostWindows::logErrors); without
+// it, under Xlib, Xlib's default handler is in place. Whether Xlib is loaded is printed at the
+// start and after each delete and unload, as "xlib loaded: yes" or "xlib loaded: no". With
+// --io-handler (over Xlib only) the host has an X IO error handler of its own
+// (HostWindows::logIOErrors); without it Xlib's default IO handler is in place. With --no-display
+// the host opens no X connection of its own, and takes no step that needs one. The process prints
+// "exit thread=<main or other>" as it exits by exit() or from main.
+// Prints "finished" and exits 0 once every step and every loaded module's exit has run.
 
 #define INIT_CLASS_IID
 #include "pluginterfaces/base/funknown.h"
@@ -45,13 +66,15 @@
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
-#include <X11/Xlib.h>
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+#include "HostWindows.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -61,36 +84,15 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Steinberg;
 
 namespace
 {
-Display* hostDisplay = nullptr;
-
-int logError (Display* display, XErrorEvent* error)
-{
-    std::printf ("error on=%s request=%d code=%d\n", display == hostDisplay ? "host" : "other",
-                 (int) error->request_code, (int) error->error_code);
-    std::fflush (stdout);
-    return 0;
-}
-
-const char* currentThread() { return syscall (SYS_gettid) == getpid() ? "main" : "other"; }
-
-int logIOError (Display* display)
-{
-    std::printf ("io error on=%s thread=%s\n", display == hostDisplay ? "host" : "other", currentThread());
-    std::fflush (stdout);
-    return 0;
-}
-
 void reportExit()
 {
-    std::printf ("exit thread=%s\n", currentThread());
+    std::printf ("exit thread=%s\n", HostWindows::currentThread());
     std::fflush (stdout);
 }
 
@@ -220,10 +222,8 @@ public:
         return kNoInterface;
     }
 
-    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
-    {
-        return view != nullptr && size != nullptr ? view->onSize (size) : kInvalidArgument;
-    }
+    // As a host does: its own window takes the size the view asks for, then the view is told.
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override;
 };
 
 Frame frame;
@@ -272,17 +272,31 @@ Interface* queryFrom (FUnknown* object)
 
 struct Module
 {
+    std::string path;
     void* library = nullptr;
     IPluginFactory* factory = nullptr;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     IPlugView* view = nullptr;
-    Window window = 0;
+    HostWindows::Window window = 0;
     Vst::IAudioProcessor* processor = nullptr;
 };
 
-void load (Module& module, const char* path)
+std::vector<Module> modules;
+
+tresult PLUGIN_API Frame::resizeView (IPlugView* view, ViewRect* size)
 {
+    if (view == nullptr || size == nullptr)
+        return kInvalidArgument;
+    for (const auto& module : modules)
+        if (module.view == view && module.window != 0)
+            HostWindows::resize (module.window, { size->getWidth(), size->getHeight() });
+    return view->onSize (size);
+}
+
+void load (Module& module)
+{
+    const auto* path = module.path.c_str();
     module.library = dlopen (path, RTLD_NOW | RTLD_LOCAL);
     if (module.library == nullptr)
         fail (std::string ("cannot load ") + path + ": " + dlerror());
@@ -354,33 +368,38 @@ void terminate (Module& module)
     module.component = nullptr;
 }
 
-// The plug-in's window shows inside the host's: mapped, as its parent is.
-bool showsView (Window parent)
+void exitModule (Module& module)
 {
-    XSync (hostDisplay, False);
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (hostDisplay, parent, &root, &up, &children, &count) == 0)
-        return false;
-    bool shows = false;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes (hostDisplay, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            shows = true;
-    }
-    if (children != nullptr)
-        XFree (children);
-    return shows;
+    using Exit = bool (*) ();
+    if (auto exit = reinterpret_cast<Exit> (dlsym (module.library, "ModuleExit")))
+        exit();
+}
+
+void unload (Module& module)
+{
+    module.factory->release();
+    module.factory = nullptr;
+    exitModule (module);
+    dlclose (module.library);
+    module.library = nullptr;
+}
+
+void printWhetherXlibIsLoaded()
+{
+    void* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    std::printf ("xlib loaded: %s\n", xlib != nullptr ? "yes" : "no");
+    std::fflush (stdout);
+    if (xlib != nullptr)
+        dlclose (xlib);
 }
 
 void open (Module& module)
 {
+    if (module.library == nullptr)
+        load (module);
     if (module.component == nullptr)
         instantiate (module);
-    module.window = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 800, 450, 0, 0, 0);
-    XMapWindow (hostDisplay, module.window);
-    XSync (hostDisplay, False);
+    module.window = HostWindows::createShown();
 
     module.view = module.controller->createView (Vst::ViewType::kEditor);
     if (module.view == nullptr)
@@ -388,7 +407,8 @@ void open (Module& module)
     module.view->setFrame (&frame);
     if (module.view->attached (reinterpret_cast<void*> (module.window), kPlatformTypeX11EmbedWindowID) != kResultTrue)
         fail ("the view did not attach");
-    while (! showsView (module.window))
+    // The plug-in's window shows inside the host's: mapped, as its parent is.
+    while (HostWindows::shownChild (module.window) == 0)
         runLoop.serveOnce();
 }
 
@@ -402,11 +422,166 @@ void removeView (Module& module)
 
 void destroyWindow (Module& module)
 {
-    XDestroyWindow (hostDisplay, module.window);
-    XSync (hostDisplay, False);
+    HostWindows::destroy (module.window);
     module.window = 0;
 }
 
+using HostWindows::Size;
+
+Size parseSize (const std::string& text)
+{
+    const auto x = text.find ('x');
+    if (x == std::string::npos)
+        fail ("not a size: " + text);
+    return { std::atoi (text.substr (0, x).c_str()), std::atoi (text.substr (x + 1).c_str()) };
+}
+
+std::string describe (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
+
+Size pluginWindowSize (const Module& module)
+{
+    const auto window = HostWindows::shownChild (module.window);
+    return window != 0 ? HostWindows::sizeOf (window) : Size {};
+}
+
+Size viewSize (const Module& module)
+{
+    ViewRect rect;
+    if (module.view->getSize (&rect) != kResultTrue)
+        return {};
+    return { rect.getWidth(), rect.getHeight() };
+}
+
+void setScale (Module& module, const std::string& text)
+{
+    void* support = nullptr;
+    if (module.view->queryInterface (IPlugViewContentScaleSupport::iid, &support) != kResultOk || support == nullptr)
+        fail ("the view takes no content scale");
+    auto* scaleSupport = static_cast<IPlugViewContentScaleSupport*> (support);
+    const auto result = scaleSupport->setContentScaleFactor (std::strtof (text.c_str(), nullptr));
+    scaleSupport->release();
+    std::printf ("scale %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+}
+
+void setSize (Module& module, const std::string& text)
+{
+    const auto size = parseSize (text);
+    HostWindows::resize (module.window, size);
+    ViewRect rect (0, 0, size.width, size.height);
+    const auto result = module.view->onSize (&rect);
+    std::printf ("size %s answered %s\n", text.c_str(), result == kResultTrue ? "true" : "false");
+
+    // A view that refuses the size keeps its own, which the host's window then takes.
+    if (result != kResultTrue && module.view->getSize (&rect) == kResultTrue)
+        HostWindows::resize (module.window, { rect.getWidth(), rect.getHeight() });
+}
+
+// Served until the condition holds, for at most ten seconds: a plug-in that never gets there
+// is reported, not waited for.
+template <typename Condition>
+bool serveUntil (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        runLoop.serveOnce();
+    }
+    return true;
+}
+
+void expectSize (Module& module, const std::string& text)
+{
+    const auto wanted = parseSize (text);
+    serveUntil ([&] { return pluginWindowSize (module) == wanted && viewSize (module) == wanted; });
+    ViewRect constrained (0, 0, 23170, 23170);
+    module.view->checkSizeConstraint (&constrained);
+    std::printf ("window %s getSize %s canResize %s checkSizeConstraint %s\n", describe (pluginWindowSize (module)).c_str(),
+                 describe (viewSize (module)).c_str(), module.view->canResize() == kResultTrue ? "true" : "false",
+                 describe ({ constrained.getWidth(), constrained.getHeight() }).c_str());
+}
+
+std::vector<Vst::ParamValue> parameterValues (const Module& module)
+{
+    std::vector<Vst::ParamValue> values;
+    for (int32 i = 0; i < module.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        module.controller->getParameterInfo (i, info);
+        values.push_back (module.controller->getParamNormalized (info.id));
+    }
+    return values;
+}
+
+void click (Module& module, const std::string& text)
+{
+    const auto comma = text.find (',');
+    if (comma == std::string::npos)
+        fail ("not a point: " + text);
+    const int x = std::atoi (text.substr (0, comma).c_str()), y = std::atoi (text.substr (comma + 1).c_str());
+
+    // The point goes to the middle of the screen, wherever that puts the host's window: the
+    // server sends the click to the window it then finds under the pointer.
+    const auto screen = HostWindows::screenSize();
+    const int atX = screen.width / 2, atY = screen.height / 2;
+    HostWindows::move (module.window, atX - x, atY - y);
+
+    const auto before = parameterValues (module);
+    if (! HostWindows::click (atX, atY))
+        fail ("this host cannot click");
+
+    int32 changed = -1;
+    serveUntil ([&] {
+        const auto now = parameterValues (module);
+        for (size_t i = 0; i < now.size() && i < before.size(); ++i)
+            if (now[i] != before[i])
+                changed = (int32) i;
+        return changed >= 0;
+    });
+    if (changed < 0)
+    {
+        std::printf ("click %s changed nothing\n", text.c_str());
+        return;
+    }
+    Vst::ParameterInfo info {};
+    module.controller->getParameterInfo (changed, info);
+    std::string title;
+    for (int i = 0; info.title[i] != 0 && i < 128; ++i)
+        title += (char) info.title[i];
+    std::printf ("click %s changed %s\n", text.c_str(), title.c_str());
+}
+
+// Where the plug-in has not drawn yet, its window shows the black it is filled with first.
+bool hasBlackPixels (const std::vector<unsigned char>& rgb)
+{
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0)
+            return true;
+    return rgb.empty();
+}
+
+void writePicture (Module& module, const std::string& path)
+{
+    HostWindows::move (module.window, 0, 0);
+    // As far as the plug-in's window lies on the screen.
+    const auto screen = HostWindows::screenSize();
+    const auto window = HostWindows::shownChild (module.window);
+    const auto size = pluginWindowSize (module);
+    const Size shown { std::min (size.width, screen.width), std::min (size.height, screen.height) };
+    std::vector<unsigned char> rgb;
+    serveUntil ([&] {
+        rgb = HostWindows::picture (window, shown);
+        return ! hasBlackPixels (rgb);
+    });
+    auto* file = std::fopen (path.c_str(), "wb");
+    if (file == nullptr)
+        fail ("cannot write " + path);
+    std::fprintf (file, "P6\n%d %d\n255\n", shown.width, shown.height);
+    std::fwrite (rgb.data(), 1, rgb.size(), file);
+    std::fclose (file);
+    std::printf ("picture %dx%d\n", shown.width, shown.height);
+}
 // What each thread of the process has done so far: its CPU time in nanoseconds and how often it
 // has waited of its own accord (slept, or blocked on a descriptor or a lock).
 struct ThreadAccount
@@ -512,7 +687,7 @@ void process (Module& module, int blocks)
 // it, as in a session whose plug-in window closed a while before the server went.
 void awaitOtherConnectionsRead()
 {
-    const int own = hostDisplay != nullptr ? ConnectionNumber (hostDisplay) : -1;
+    const int own = HostWindows::connectionNumber();
     for (bool unread = true; unread;)
     {
         unread = false;
@@ -535,53 +710,50 @@ void awaitOtherConnectionsRead()
 }
 
 // Without a connection of its own the host cannot see the server go: the caller tells it.
-void awaitServerGone()
+void awaitServerGone (bool hasDisplay)
 {
     awaitOtherConnectionsRead();
     std::printf ("waiting for the X server to go\n");
     std::fflush (stdout);
-    if (hostDisplay != nullptr)
-        for (XEvent event;;)
-            XNextEvent (hostDisplay, &event);
-    std::string word;
-    std::getline (std::cin, word);
+    if (hasDisplay)
+        HostWindows::readUntilConnectionLost();
+    else
+    {
+        std::string word;
+        std::getline (std::cin, word);
+    }
     std::printf ("the X server has gone\n");
     std::fflush (stdout);
 }
 
-void failOnHostConnection()
-{
-    const auto gone = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 10, 10, 0, 0, 0);
-    XDestroyWindow (hostDisplay, gone);
-    XDestroyWindow (hostDisplay, gone);
-    XSync (hostDisplay, False);
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
     std::atexit (reportExit);
-    const auto hasOption = [&] (const char* option) { return std::find_if (argv + 1, argv + argc, [option] (const char* a) { return std::strcmp (a, option) == 0; }) != argv + argc; };
-    if (! hasOption ("--no-display"))
-    {
-        hostDisplay = XOpenDisplay (nullptr);
-        if (hostDisplay == nullptr)
-            fail ("no X display");
-    }
+    const bool hasDisplay = std::find_if (argv + 1, argv + argc, [] (const char* a) { return std::strcmp (a, "--no-display") == 0; }) == argv + argc;
+    if (hasDisplay && ! HostWindows::open())
+        fail ("no X display");
+    printWhetherXlibIsLoaded();
 
-    std::vector<Module> modules;
     std::vector<std::string> steps;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--log-errors")
-            XSetErrorHandler (logError);
+            HostWindows::logErrors();
         else if (arg == "--io-handler")
-            XSetIOErrorHandler (logIOError);
+        {
+            if (! HostWindows::logIOErrors())
+                fail ("this host has no X IO error handler");
+        }
         else if (arg == "--no-display")
             continue;
         else if (arg == "--module" && i + 1 < argc)
-            load (modules.emplace_back(), argv[++i]);
+        {
+            modules.emplace_back().path = argv[++i];
+            load (modules.back());
+        }
         else
             steps.push_back (arg);
     }
@@ -590,20 +762,21 @@ int main (int argc, char** argv)
     {
         const auto colon = step.find (':');
         const auto verb = step.substr (0, colon);
-        const auto secondColon = colon == std::string::npos ? colon : step.find (':', colon + 1);
         Module* module = nullptr;
-        if (colon != std::string::npos)
+        std::string argument;
+        if (colon != std::string::npos && verb != "dlopen")
         {
-            const auto index = (size_t) std::stoul (step.substr (colon + 1, secondColon - colon - 1));
+            const auto index = (size_t) std::stoul (step.substr (colon + 1));
             if (index >= modules.size())
                 fail ("no module " + step);
             module = &modules[index];
+            if (const auto second = step.find (':', colon + 1); second != std::string::npos)
+                argument = step.substr (second + 1);
         }
 
         std::printf ("step %s\n", step.c_str());
         std::fflush (stdout);
-        const bool windowsPossible = hostDisplay != nullptr;
-        if (verb == "open" && module != nullptr && windowsPossible)
+        if (verb == "open" && module != nullptr && hasDisplay)
             open (*module);
         else if (verb == "close" && module != nullptr && module->view != nullptr)
         {
@@ -616,25 +789,47 @@ int main (int argc, char** argv)
             removeView (*module);
         }
         else if (verb == "delete" && module != nullptr && module->component != nullptr)
+        {
             terminate (*module);
-        else if (verb == "host-error" && windowsPossible)
-            failOnHostConnection();
-        else if (verb == "process" && module != nullptr && secondColon != std::string::npos)
-            process (*module, std::stoi (step.substr (secondColon + 1)));
+            printWhetherXlibIsLoaded();
+        }
+        else if (verb == "unload" && module != nullptr && module->library != nullptr && module->component == nullptr)
+        {
+            unload (*module);
+            printWhetherXlibIsLoaded();
+        }
+        else if (verb == "dlopen" && colon != std::string::npos)
+        {
+            const auto library = step.substr (colon + 1);
+            if (dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
+                fail ("cannot load " + library + ": " + dlerror());
+        }
+        else if (verb == "host-error" && hasDisplay)
+            HostWindows::failOnHostConnection();
+        else if (verb == "process" && module != nullptr && ! argument.empty())
+            process (*module, std::stoi (argument));
         else if (verb == "server-gone")
-            awaitServerGone();
+            awaitServerGone (hasDisplay);
+        else if (verb == "scale" && module != nullptr && module->view != nullptr)
+            setScale (*module, argument);
+        else if (verb == "size" && module != nullptr && module->view != nullptr)
+            setSize (*module, argument);
+        else if (verb == "expect" && module != nullptr && module->view != nullptr)
+            expectSize (*module, argument);
+        else if (verb == "click" && module != nullptr && module->view != nullptr)
+            click (*module, argument);
+        else if (verb == "picture" && module != nullptr && module->view != nullptr)
+            writePicture (*module, argument);
         else
             fail ("cannot take the step " + step);
+        std::fflush (stdout);
     }
 
     for (auto& module : modules)
-    {
-        using Exit = bool (*) ();
-        if (auto exit = reinterpret_cast<Exit> (dlsym (module.library, "ModuleExit")))
-            exit();
-    }
-    if (hostDisplay != nullptr)
-        XSync (hostDisplay, False);
+        if (module.library != nullptr)
+            exitModule (module);
+    if (hasDisplay)
+        HostWindows::sync();
     std::printf ("finished\n");
     std::fflush (stdout);
     return 0;

@@ -9,11 +9,6 @@ juce::File builtVst3Bundle()
     return juce::File (VYX_VST3_BUNDLE);
 }
 
-std::string vst3LibraryIn (const juce::File& bundle)
-{
-    return bundle.getChildFile ("Contents/x86_64-linux/Vyx.so").getFullPathName().toStdString();
-}
-
 std::unique_ptr<juce::XmlElement> hostedPluginState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock hostData;

@@ -3,15 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <string>
 
 namespace vyxtest
 {
 // The Vyx.vst3 bundle built in this tree.
 juce::File builtVst3Bundle();
-
-// The plug-in's library inside a bundle (by default the built one), as a host of the suite's own loads it.
-std::string vst3LibraryIn (const juce::File& bundle = builtVst3Bundle());
 
 // Loads the built bundle through JUCE's VST3 hosting, as a host would.
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltVst3 (double sampleRate = 48000.0, int blockSize = 512);

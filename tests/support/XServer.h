@@ -32,16 +32,24 @@ public:
     // The window's pixels as the server composes them, child windows (the plug-in's own) included.
     juce::Image grab (juce::ComponentPeer& peer, int width, int height)
     {
+        return grab ((Window) (juce::pointer_sized_int) peer.getNativeHandle(), { width, height });
+    }
+
+    // The pixels of an area of a window (in its own coordinates), windows inside it included.
+    // The area must lie on the screen and inside every ancestor of the window: the server
+    // refuses to read a part that a parent clips away.
+    juce::Image grab (Window window, juce::Rectangle<int> area)
+    {
         XSync (display, False);
-        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
-        auto* xImage = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+        auto* xImage = XGetImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap);
         if (xImage == nullptr)
             return {};
-        juce::Image image (juce::Image::RGB, width, height, false);
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
         {
             juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
                 {
                     const auto p = XGetPixel (xImage, x, y);
                     pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
@@ -55,7 +63,11 @@ public:
     // Where the server has the peer's window on the screen now.
     juce::Point<int> screenPositionOf (juce::ComponentPeer& peer)
     {
-        const auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        return screenPositionOf ((Window) (juce::pointer_sized_int) peer.getNativeHandle());
+    }
+
+    juce::Point<int> screenPositionOf (Window window)
+    {
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
@@ -67,14 +79,30 @@ public:
 
     // The plug-in's own window shows inside the host's window that embeds it: the host maps it
     // some time after its own window, and input can only reach it once it shows.
-    bool showsEmbeddedWindow (juce::ComponentPeer& hostPeer)
+    bool showsEmbeddedWindow (juce::ComponentPeer& hostPeer) { return embeddedWindowOf (hostPeer) != 0; }
+
+    // The plug-in's own window inside the host's window that embeds it; 0 while none shows.
+    Window embeddedWindowOf (juce::ComponentPeer& hostPeer)
     {
         XSync (display, False);
         for (const auto embedder : childrenOf ((Window) (juce::pointer_sized_int) hostPeer.getNativeHandle()))
             for (const auto plugin : childrenOf (embedder))
                 if (isViewable (plugin))
-                    return true;
-        return false;
+                    return plugin;
+        return 0;
+    }
+
+    // Draws over an area of another program's window, then has the server tell that program the
+    // area needs drawing again, as it does when a window that covered the area goes away. The
+    // program reads that after every event the server sent it before.
+    void drawOverAndExpose (Window window, juce::Rectangle<int> area)
+    {
+        auto gc = XCreateGC (display, window, 0, nullptr);
+        XSetForeground (display, gc, 0xff00ff);
+        XFillRectangle (display, window, gc, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight());
+        XFreeGC (display, gc);
+        XClearArea (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(), True);
+        XSync (display, False);
     }
 
     // Returns once the server has handled every request sent so far: input sent before has
@@ -156,6 +184,33 @@ public:
         return window;
     }
 
+    // A window of the host's own inside one of its windows, placed in the parent's coordinates and
+    // stacked over its siblings: a pane that clips what it holds, or (white, and reading the
+    // presses and key presses that reach it) the window a toolkit makes for a text field.
+    Window createChild (Window parent, juce::Rectangle<int> bounds, bool readsInput = false)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = readsInput ? KeyPressMask | ButtonPressMask : NoEventMask;
+        attributes.background_pixel = readsInput ? WhitePixel (display, DefaultScreen (display)) : BlackPixel (display, DefaultScreen (display));
+        const auto window = XCreateWindow (display, parent, bounds.getX(), bounds.getY(), (unsigned) bounds.getWidth(),
+                                           (unsigned) bounds.getHeight(), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                           CWEventMask | CWBackPixel, &attributes);
+        XMapRaised (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    // The time of the last button press that reached the window since the last call; 0 for none.
+    Time lastPressAt (Window window)
+    {
+        XSync (display, False);
+        Time time = 0;
+        XEvent event;
+        while (XCheckWindowEvent (display, window, ButtonPressMask, &event))
+            time = event.xbutton.time;
+        return time;
+    }
+
     // How many key presses reached the window since the last call.
     int keyPressesAt (Window window)
     {
@@ -173,9 +228,10 @@ public:
         XSync (display, False);
     }
 
-    void focus (Window window)
+    // A toolkit answering a click asks for the focus with the click's time; CurrentTime is now.
+    void focus (Window window, Time time = CurrentTime)
     {
-        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSetInputFocus (display, window, RevertToParent, time);
         XSync (display, False);
     }
 

@@ -1,7 +1,8 @@
-#include "support/ChildHost.h"
+#include "support/WindowHost.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -12,7 +13,7 @@ extern char** environ;
 
 namespace vyxtest
 {
-std::vector<std::string> HostRun::linesAfter (const std::string& prefix) const
+std::vector<std::string> WindowHostRun::linesAfter (const std::string& prefix) const
 {
     std::vector<std::string> lines;
     for (size_t at = 0; at < output.size();)
@@ -28,21 +29,39 @@ std::vector<std::string> HostRun::linesAfter (const std::string& prefix) const
     return lines;
 }
 
-ChildHost::ChildHost (const std::vector<std::string>& arguments, const std::string& display)
+std::vector<std::string> WindowHostRun::errorsOn (const std::string& connection) const
 {
-    std::vector<std::string> all { VYX_WINDOW_HOST };
+    return linesAfter ("error on=" + connection + " ");
+}
+
+WindowHost::WindowHost (const std::vector<std::string>& arguments, const char* host, const std::string& display,
+                        LeakCheck leakCheck)
+{
+    std::vector<std::string> all { host };
     all.insert (all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
+    const auto replaced = [&] (const std::string& variable) {
+        return (variable.rfind ("DISPLAY=", 0) == 0 && ! display.empty())
+            || (variable.rfind ("ASAN_OPTIONS=", 0) == 0 && leakCheck == LeakCheck::noneAsXLibrariesAreUnloaded);
+    };
     std::vector<std::string> environment;
+    std::string sanitizerOptions;
     for (char** e = environ; *e != nullptr; ++e)
-        if (display.empty() || std::string (*e).rfind ("DISPLAY=", 0) != 0)
-            environment.emplace_back (*e);
+    {
+        const std::string variable (*e);
+        if (variable.rfind ("ASAN_OPTIONS=", 0) == 0)
+            sanitizerOptions = variable.substr (std::strlen ("ASAN_OPTIONS="));
+        if (! replaced (variable))
+            environment.push_back (variable);
+    }
     if (! display.empty())
         environment.push_back ("DISPLAY=" + display);
+    if (leakCheck == LeakCheck::noneAsXLibrariesAreUnloaded)
+        environment.push_back ("ASAN_OPTIONS=" + sanitizerOptions + ":detect_leaks=0");
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back (e.data());
@@ -77,12 +96,12 @@ ChildHost::ChildHost (const std::vector<std::string>& arguments, const std::stri
     input = in[1];
 }
 
-ChildHost::~ChildHost()
+WindowHost::~WindowHost()
 {
     finish();
 }
 
-bool ChildHost::readSome()
+bool WindowHost::readSome()
 {
     if (output < 0)
         return false;
@@ -103,7 +122,7 @@ bool ChildHost::readSome()
     }
 }
 
-bool ChildHost::readUntilLine (const std::string& line)
+bool WindowHost::readUntilLine (const std::string& line)
 {
     const auto whole = line + "\n";
     while (run.output.rfind (whole, 0) != 0 && run.output.find ("\n" + whole) == std::string::npos)
@@ -112,7 +131,7 @@ bool ChildHost::readUntilLine (const std::string& line)
     return true;
 }
 
-void ChildHost::tell (const std::string& line)
+void WindowHost::tell (const std::string& line)
 {
     if (input < 0)
         return;
@@ -131,7 +150,7 @@ void ChildHost::tell (const std::string& line)
     pthread_sigmask (SIG_SETMASK, &previous, nullptr);
 }
 
-HostRun ChildHost::finish()
+WindowHostRun WindowHost::finish()
 {
     while (readSome())
     {
@@ -152,5 +171,14 @@ HostRun ChildHost::finish()
         run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + run.signal;
     }
     return run;
+}
+WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host, LeakCheck leakCheck)
+{
+    return WindowHost (arguments, host, {}, leakCheck).finish();
+}
+
+std::string bundleLibrary (const juce::File& bundle)
+{
+    return bundle.getChildFile ("Contents/x86_64-linux/Vyx.so").getFullPathName().toStdString();
 }
 } // namespace vyxtest
