@@ -136,12 +136,6 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
           { "open:0", "open:1", "close:0", "close:1", "delete:0", "delete:1", anotherLibrary,
             "open:1", "open:0", "close:1", "close:0", "delete:1", "delete:0" } },
     };
-    // JUCE loads Xlib and the X extension libraries with its window system and unloads them with
-    // it. Under the sanitizers, what those libraries allocated for themselves is then held by
-    // nothing still loaded, and the leak check at the host's exit would report it against code
-    // that is no longer there: the check is Xlib's to pass, not Vyx's, and the host runs without it.
-    const auto sanitizerOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
-    ::setenv ("ASAN_OPTIONS", (sanitizerOptions + ":detect_leaks=0").toRawUTF8(), 1);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -152,13 +146,12 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
             arguments.insert (arguments.end(), { "--module", library });
         arguments.insert (arguments.end(), c.steps.begin(), c.steps.end());
 
-        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST);
+        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST, vyxtest::LeakCheck::noneAsXLibrariesAreUnloaded);
         folder.deleteRecursively();
         ASSERT_EQ (run.output.rfind ("xlib loaded: no\n", 0), 0u) << "the host loads Xlib itself:\n" << run.output;
         EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;
         EXPECT_EQ (run.output.find ("X Error"), std::string::npos) << run.output;
         EXPECT_TRUE (run.errorsOn ("host").empty()) << run.output;
     }
-    ::setenv ("ASAN_OPTIONS", sanitizerOptions.toRawUTF8(), 1);
 }
 } // namespace

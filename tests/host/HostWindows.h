@@ -3,6 +3,8 @@
 // The host's own X windows, on a connection of the host's own. Two builds of the same host differ
 // only here: one talks to the X server through Xlib, as most hosts do, and one through XCB alone,
 // as hosts built on XCB- or Wayland-first toolkits do, which never load Xlib themselves.
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace HostWindows
@@ -11,6 +13,21 @@ using Window = unsigned long;
 
 // Opens the host's connection; false without a display.
 bool open();
+
+// The host's connection's socket; -1 before open().
+int connectionNumber();
+
+// From here on the loss of the host's connection is reported to a handler of the host's own, which
+// prints "io error on=<host or other> thread=<main or other>" and returns (Xlib then ends the
+// process); false where the host has no such handler (over XCB alone, which calls none).
+bool logIOErrors();
+
+// Reads the host's connection, as a host's main loop does, until it is lost. Under Xlib this never
+// returns: Xlib's handling of the loss ends the process.
+void readUntilConnectionLost();
+
+// "main" or "other": which thread of the process the caller runs on.
+inline const char* currentThread() { return syscall (SYS_gettid) == getpid() ? "main" : "other"; }
 
 // From here on every X error the host's connection is told of is printed, as
 // "error on=host request=<major opcode> code=<error code>"; under Xlib, whose error handler serves

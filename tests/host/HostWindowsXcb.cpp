@@ -66,6 +66,21 @@ void logErrors()
     printErrors = true;
 }
 
+int connectionNumber() { return connection != nullptr ? xcb_get_file_descriptor (connection) : -1; }
+
+bool logIOErrors()
+{
+    return false;
+}
+
+// XCB calls nothing when the connection is lost: waiting for an event just ends, and the
+// connection reports its error from then on.
+void readUntilConnectionLost()
+{
+    while (xcb_connection_has_error (connection) == 0)
+        std::free (xcb_wait_for_event (connection));
+}
+
 void sync()
 {
     std::free (xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));

@@ -21,7 +21,28 @@ int logError (Display* on, XErrorEvent* error)
     std::fflush (stdout);
     return 0;
 }
+
+int logIOError (Display* on)
+{
+    std::printf ("io error on=%s thread=%s\n", on == display ? "host" : "other", currentThread());
+    std::fflush (stdout);
+    return 0;
+}
 } // namespace
+
+int connectionNumber() { return display != nullptr ? ConnectionNumber (display) : -1; }
+
+bool logIOErrors()
+{
+    XSetIOErrorHandler (logIOError);
+    return true;
+}
+
+void readUntilConnectionLost()
+{
+    for (XEvent event;;)
+        XNextEvent (display, &event);
+}
 
 bool open()
 {

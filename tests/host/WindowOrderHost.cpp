@@ -3,12 +3,14 @@
 // hosts do not all follow it (some destroy the window they embedded the plug-in in before they
 // tell the plug-in it was removed), and a plug-in's X errors that reach the host end a host that
 // has no X error handler of its own, as Xlib's default handler exits the process. It also hands a
-// view the scales and sizes a host may send, whatever their value, and clicks into the view.
+// view the scales and sizes a host may send, whatever their value, and clicks into the view. It
+// also outlives its X server, or not, as a host does: the loss of the host's own connection is the
+// host's to handle, and a host without one runs on.
 // It is built twice: over Xlib (vyx_window_host), and over XCB alone (vyx_xcb_window_host), as a
 // host whose toolkit never loads Xlib; the plug-in then has the only Xlib in the process, loaded
 // and unloaded as it pleases (HostWindows.h).
 //
-//   vyx_window_host [--log-errors] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
+//   vyx_window_host [--log-errors] [--io-handler] [--no-display] --module <Vyx.so> [--module <Vyx.so> ...] <step>...
 //
 // Each module is loaded from its own file, so two copies of a library are two libraries, and
 // has one plug-in instance. The steps, N being a module's index from 0:
@@ -34,9 +36,24 @@
 //   picture:N:PATH        (over Xlib only) the host's window goes to the screen's top left corner, and the part of
 //                         the plug-in's window on the screen is written to PATH as a binary PPM
 //                         once no pixel of it is black (drawn everywhere), or after a while
+//   process:N:BLOCKS      the instance (made and activated if needed) processes BLOCKS blocks of
+//                         audio; then prints "processed BLOCKS main-cpu=<ns> other-cpu-between-waits=<ns>":
+//                         the CPU time the main thread spent meanwhile and the most that any other
+//                         thread spent, on average, between two of its waits
+//   server-gone           once the plug-in has read all that the server sent it (as when its
+//                         window closed a while ago), prints "waiting for the X server to go";
+//                         then a host with a connection of its own reads it, as a host's main
+//                         loop does, until it is lost (under Xlib the process ends by Xlib's
+//                         handling of that); a host without one waits for a line on its standard
+//                         input (the word that the server has gone); then it prints "the X server
+//                         has gone" and goes on
 // With --log-errors the host prints every X error it is told of (HostWindows::logErrors); without
 // it, under Xlib, Xlib's default handler is in place. Whether Xlib is loaded is printed at the
-// start and after each delete and unload, as "xlib loaded: yes" or "xlib loaded: no".
+// start and after each delete and unload, as "xlib loaded: yes" or "xlib loaded: no". With
+// --io-handler (over Xlib only) the host has an X IO error handler of its own
+// (HostWindows::logIOErrors); without it Xlib's default IO handler is in place. With --no-display
+// the host opens no X connection of its own, and takes no step that needs one. The process prints
+// "exit thread=<main or other>" as it exits by exit() or from main.
 // Prints "finished" and exits 0 once every step and every loaded module's exit has run.
 
 #define INIT_CLASS_IID
@@ -55,18 +72,30 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <iostream>
+#include <map>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace Steinberg;
 
 namespace
 {
+void reportExit()
+{
+    std::printf ("exit thread=%s\n", HostWindows::currentThread());
+    std::fflush (stdout);
+}
+
 [[noreturn]] void fail (const std::string& why)
 {
     std::printf ("failed: %s\n", why.c_str());
@@ -250,6 +279,7 @@ struct Module
     Vst::IEditController* controller = nullptr;
     IPlugView* view = nullptr;
     HostWindows::Window window = 0;
+    Vst::IAudioProcessor* processor = nullptr;
 };
 
 std::vector<Module> modules;
@@ -317,6 +347,13 @@ void instantiate (Module& module)
 
 void terminate (Module& module)
 {
+    if (module.processor != nullptr)
+    {
+        module.processor->setProcessing (false);
+        module.component->setActive (false);
+        module.processor->release();
+        module.processor = nullptr;
+    }
     auto* componentPoint = queryFrom<Vst::IConnectionPoint> (module.component);
     auto* controllerPoint = queryFrom<Vst::IConnectionPoint> (module.controller);
     componentPoint->disconnect (controllerPoint);
@@ -545,11 +582,157 @@ void writePicture (Module& module, const std::string& path)
     std::fclose (file);
     std::printf ("picture %dx%d\n", shown.width, shown.height);
 }
+// What each thread of the process has done so far: its CPU time in nanoseconds and how often it
+// has waited of its own accord (slept, or blocked on a descriptor or a lock).
+struct ThreadAccount
+{
+    unsigned long long cpu = 0, waits = 0;
+};
+
+std::map<int, ThreadAccount> threadAccounts()
+{
+    std::map<int, ThreadAccount> accounts;
+    DIR* tasks = opendir ("/proc/self/task");
+    if (tasks == nullptr)
+        fail ("no /proc/self/task");
+    while (auto* entry = readdir (tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const auto folder = std::string ("/proc/self/task/") + entry->d_name;
+        ThreadAccount account;
+        if (FILE* file = std::fopen ((folder + "/schedstat").c_str(), "r"))
+        {
+            if (std::fscanf (file, "%llu", &account.cpu) != 1)
+                account.cpu = 0;
+            std::fclose (file);
+        }
+        if (FILE* file = std::fopen ((folder + "/status").c_str(), "r"))
+        {
+            char line[256];
+            while (std::fgets (line, sizeof (line), file) != nullptr)
+                if (std::sscanf (line, "voluntary_ctxt_switches: %llu", &account.waits) == 1)
+                    break;
+            std::fclose (file);
+        }
+        accounts[std::atoi (entry->d_name)] = account;
+    }
+    closedir (tasks);
+    return accounts;
+}
+
+void process (Module& module, int blocks)
+{
+    if (module.component == nullptr)
+        instantiate (module);
+    constexpr int32 blockSize = 512;
+    constexpr int32 channels = 2;
+    if (module.processor == nullptr)
+    {
+        module.processor = queryFrom<Vst::IAudioProcessor> (module.component);
+        if (module.processor == nullptr)
+            fail ("no audio processor");
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+        if (module.processor->setupProcessing (setup) != kResultOk)
+            fail ("processing setup refused");
+        module.component->setActive (true);
+        module.processor->setProcessing (true);
+    }
+
+    static std::vector<float> input (channels * blockSize), output (channels * blockSize);
+    float* inputs[channels] = { input.data(), input.data() + blockSize };
+    float* outputs[channels] = { output.data(), output.data() + blockSize };
+    Vst::AudioBusBuffers inBus {}, outBus {};
+    inBus.numChannels = outBus.numChannels = channels;
+    inBus.channelBuffers32 = inputs;
+    outBus.channelBuffers32 = outputs;
+    Vst::ProcessData data {};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+
+    const auto before = threadAccounts();
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            input[(size_t) i] = input[(size_t) (blockSize + i)] = 0.5f * std::sin (0.05f * (float) (b * blockSize + i));
+        if (module.processor->process (data) != kResultOk)
+            fail ("a block was refused");
+    }
+    const auto after = threadAccounts();
+
+    // A thread that waits now and then spends little CPU time between waits, however busy the
+    // machine; one that spins on something spends all of its time without a wait.
+    unsigned long long mainCpu = 0, mostCpuBetweenWaits = 0;
+    for (const auto& [thread, now] : after)
+    {
+        const auto then = before.find (thread);
+        if (then == before.end())
+            continue;
+        const auto cpu = now.cpu - then->second.cpu;
+        if (thread == getpid())
+            mainCpu = cpu;
+        else
+            mostCpuBetweenWaits = std::max (mostCpuBetweenWaits, cpu / (now.waits - then->second.waits + 1));
+    }
+    std::printf ("processed %d main-cpu=%llu other-cpu-between-waits=%llu\n", blocks, mainCpu, mostCpuBetweenWaits);
+    std::fflush (stdout);
+}
+
+// Waits until every other socket of the process (the plug-in's X connection among them) has been
+// read to its end, so the plug-in has taken in what the host's last steps made the server tell
+// it, as in a session whose plug-in window closed a while before the server went.
+void awaitOtherConnectionsRead()
+{
+    const int own = HostWindows::connectionNumber();
+    for (bool unread = true; unread;)
+    {
+        unread = false;
+        DIR* fds = opendir ("/proc/self/fd");
+        if (fds == nullptr)
+            fail ("no /proc/self/fd");
+        while (auto* entry = readdir (fds))
+        {
+            const int fd = std::atoi (entry->d_name);
+            struct stat info {};
+            int bytes = 0;
+            if (entry->d_name[0] != '.' && fd != own && fd != dirfd (fds) && fstat (fd, &info) == 0 && S_ISSOCK (info.st_mode)
+                && ioctl (fd, FIONREAD, &bytes) == 0 && bytes > 0)
+                unread = true;
+        }
+        closedir (fds);
+        if (unread)
+            ::poll (nullptr, 0, 1);
+    }
+}
+
+// Without a connection of its own the host cannot see the server go: the caller tells it.
+void awaitServerGone (bool hasDisplay)
+{
+    awaitOtherConnectionsRead();
+    std::printf ("waiting for the X server to go\n");
+    std::fflush (stdout);
+    if (hasDisplay)
+        HostWindows::readUntilConnectionLost();
+    else
+    {
+        std::string word;
+        std::getline (std::cin, word);
+    }
+    std::printf ("the X server has gone\n");
+    std::fflush (stdout);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (! HostWindows::open())
+    std::atexit (reportExit);
+    const bool hasDisplay = std::find_if (argv + 1, argv + argc, [] (const char* a) { return std::strcmp (a, "--no-display") == 0; }) == argv + argc;
+    if (hasDisplay && ! HostWindows::open())
         fail ("no X display");
     printWhetherXlibIsLoaded();
 
@@ -559,6 +742,13 @@ int main (int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--log-errors")
             HostWindows::logErrors();
+        else if (arg == "--io-handler")
+        {
+            if (! HostWindows::logIOErrors())
+                fail ("this host has no X IO error handler");
+        }
+        else if (arg == "--no-display")
+            continue;
         else if (arg == "--module" && i + 1 < argc)
         {
             modules.emplace_back().path = argv[++i];
@@ -586,7 +776,7 @@ int main (int argc, char** argv)
 
         std::printf ("step %s\n", step.c_str());
         std::fflush (stdout);
-        if (verb == "open" && module != nullptr)
+        if (verb == "open" && module != nullptr && hasDisplay)
             open (*module);
         else if (verb == "close" && module != nullptr && module->view != nullptr)
         {
@@ -614,8 +804,12 @@ int main (int argc, char** argv)
             if (dlopen (library.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr)
                 fail ("cannot load " + library + ": " + dlerror());
         }
-        else if (verb == "host-error")
+        else if (verb == "host-error" && hasDisplay)
             HostWindows::failOnHostConnection();
+        else if (verb == "process" && module != nullptr && ! argument.empty())
+            process (*module, std::stoi (argument));
+        else if (verb == "server-gone")
+            awaitServerGone (hasDisplay);
         else if (verb == "scale" && module != nullptr && module->view != nullptr)
             setScale (*module, argument);
         else if (verb == "size" && module != nullptr && module->view != nullptr)
@@ -634,7 +828,8 @@ int main (int argc, char** argv)
     for (auto& module : modules)
         if (module.library != nullptr)
             exitModule (module);
-    HostWindows::sync();
+    if (hasDisplay)
+        HostWindows::sync();
     std::printf ("finished\n");
     std::fflush (stdout);
     return 0;

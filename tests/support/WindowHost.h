@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vyxtest
@@ -12,8 +13,9 @@ namespace vyxtest
 // not suffered.
 struct WindowHostRun
 {
-    int exitCode = -1;
-    std::string output;
+    int exitCode = -1;  // the exit status, or 128 plus the signal that ended it
+    int signal = 0;     // the signal that ended it, if one did
+    std::string output; // its standard output and error, as they came
 
     bool finished() const { return exitCode == 0 && output.find ("finished\n") != std::string::npos; }
 
@@ -25,9 +27,52 @@ struct WindowHostRun
     std::vector<std::string> linesAfter (const std::string& prefix) const;
 };
 
-// Runs the host with the arguments and waits for it to end: the host over Xlib unless another
-// build of it is given (VYX_XCB_WINDOW_HOST, over XCB alone).
-WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST);
+// Whether the host's process runs the sanitizers' leak check at its exit. JUCE loads Xlib and the
+// X extension libraries with its window system and unloads them with it: what those libraries
+// allocated for themselves is then held by nothing still loaded, and the check would report it
+// against code that is no longer there ("<unknown module>"). Where a host unloads them, the check
+// is Xlib's to pass, not Vyx's, and the host runs without it.
+enum class LeakCheck
+{
+    atExit,
+    noneAsXLibrariesAreUnloaded
+};
+
+// The host started as a child process, for a test that talks to it while it runs: reads its
+// output up to a line and tells it lines on its standard input.
+class WindowHost
+{
+public:
+    // Starts the host with the arguments: the host over Xlib unless another build of it is given
+    // (VYX_XCB_WINDOW_HOST, over XCB alone); a non-empty display replaces DISPLAY for it.
+    explicit WindowHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST,
+                         const std::string& display = {}, LeakCheck leakCheck = LeakCheck::atExit);
+    ~WindowHost();
+
+    WindowHost (const WindowHost&) = delete;
+    WindowHost& operator= (const WindowHost&) = delete;
+
+    // Reads the host's output until it holds the line; false once the host's output has ended
+    // without it.
+    bool readUntilLine (const std::string& line);
+
+    // A line on the host's standard input.
+    void tell (const std::string& line);
+
+    // Reads the rest of the output and waits for the host to end.
+    WindowHostRun finish();
+
+private:
+    bool readSome();
+
+    pid_t child = 0;
+    int output = -1, input = -1;
+    WindowHostRun run;
+};
+
+// Runs the host with the arguments and waits for it to end.
+WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST,
+                            LeakCheck leakCheck = LeakCheck::atExit);
 
 // The plug-in library inside a Vyx.vst3 bundle, as a host loads it.
 std::string bundleLibrary (const juce::File& bundle);
