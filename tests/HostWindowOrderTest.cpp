@@ -146,7 +146,7 @@ TEST (BareDisplay, VyxAddedAgainOpensItsWindowInAHostWithoutXlib)
             arguments.insert (arguments.end(), { "--module", library });
         arguments.insert (arguments.end(), c.steps.begin(), c.steps.end());
 
-        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST, vyxtest::LeakCheck::noneAsXLibrariesAreUnloaded);
+        const auto run = runWindowHost (arguments, VYX_XCB_WINDOW_HOST, vyxtest::SanitizedExit::withoutLeakCheckAsXLibrariesAreUnloaded);
         folder.deleteRecursively();
         ASSERT_EQ (run.output.rfind ("xlib loaded: no\n", 0), 0u) << "the host loads Xlib itself:\n" << run.output;
         EXPECT_TRUE (run.finished()) << "exit code " << run.exitCode << "\n" << run.output;

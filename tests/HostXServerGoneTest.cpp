@@ -28,7 +28,8 @@ struct ServerGoneRun
 // Runs the suite's host on an X server of its own with the options and the steps, one of them
 // "server-gone": once the host waits for that, the server is ended, as a crash (SIGKILL) on even
 // runs and as a shutdown (SIGTERM, the end of a session) on odd ones, and the host is told when
-// it has gone.
+// it has gone. A host that exits while Vyx is loaded is judged by the sanitizers up to the start
+// of its exit.
 ServerGoneRun runUntilTheServerGoes (const std::vector<std::string>& options, const std::vector<std::string>& steps, int run)
 {
     // Display numbers above those the test processes' own servers take.
@@ -39,7 +40,7 @@ ServerGoneRun runUntilTheServerGoes (const std::vector<std::string>& options, co
     std::vector<std::string> arguments = options;
     arguments.insert (arguments.end(), { "--module", vyxtest::bundleLibrary (vyxtest::builtVst3Bundle()) });
     arguments.insert (arguments.end(), steps.begin(), steps.end());
-    vyxtest::WindowHost host (arguments, VYX_WINDOW_HOST, server.displayName());
+    vyxtest::WindowHost host (arguments, VYX_WINDOW_HOST, server.displayName(), vyxtest::SanitizedExit::upToTheStartOfExit);
     const auto waits = host.readUntilLine ("waiting for the X server to go");
     server.end (run % 2 == 0 ? SIGKILL : SIGTERM);
     if (waits)
@@ -79,6 +80,8 @@ std::string exitsOnceOnItsMainThread (const ServerGoneRun& run)
 {
     if (run.host.exitCode != 1)
         return "exit code " + std::to_string (run.host.exitCode);
+    if (auto report = run.host.threadReportBeforeExit(); ! report.empty())
+        return report;
     const auto exits = run.host.linesAfter ("exit thread=");
     if (exits != std::vector<std::string> { "main" })
         return countOf (exits, "exits") + ", wanted one, on the main thread";

@@ -44,7 +44,8 @@
 //                         window closed a while ago), prints "waiting for the X server to go";
 //                         then a host with a connection of its own reads it, as a host's main
 //                         loop does, until it is lost (under Xlib the process ends by Xlib's
-//                         handling of that); a host without one waits for a line on its standard
+//                         handling of that, and prints "exit begins thread=<main or other>" as
+//                         its exit begins); a host without one waits for a line on its standard
 //                         input (the word that the server has gone); then it prints "the X server
 //                         has gone" and goes on
 // With --log-errors the host prints every X error it is told of (HostWindows::logErrors); without
@@ -93,6 +94,12 @@ namespace
 void reportExit()
 {
     std::printf ("exit thread=%s\n", HostWindows::currentThread());
+    std::fflush (stdout);
+}
+
+void reportExitBegins()
+{
+    std::printf ("exit begins thread=%s\n", HostWindows::currentThread());
     std::fflush (stdout);
 }
 
@@ -716,7 +723,11 @@ void awaitServerGone (bool hasDisplay)
     std::printf ("waiting for the X server to go\n");
     std::fflush (stdout);
     if (hasDisplay)
+    {
+        // Registered last, so run first: before the exit handlers destroy any static of Vyx's.
+        std::atexit (reportExitBegins);
         HostWindows::readUntilConnectionLost();
+    }
     else
     {
         std::string word;

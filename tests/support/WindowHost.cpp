@@ -1,5 +1,6 @@
 #include "support/WindowHost.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,13 +30,21 @@ std::vector<std::string> WindowHostRun::linesAfter (const std::string& prefix) c
     return lines;
 }
 
+std::string WindowHostRun::threadReportBeforeExit() const
+{
+    const auto report = output.find ("WARNING: ThreadSanitizer");
+    if (report == std::string::npos || report > output.find ("\nexit begins "))
+        return {};
+    return output.substr (report, output.find ('\n', report) - report);
+}
+
 std::vector<std::string> WindowHostRun::errorsOn (const std::string& connection) const
 {
     return linesAfter ("error on=" + connection + " ");
 }
 
 WindowHost::WindowHost (const std::vector<std::string>& arguments, const char* host, const std::string& display,
-                        LeakCheck leakCheck)
+                        SanitizedExit sanitizedExit)
 {
     std::vector<std::string> all { host };
     all.insert (all.end(), arguments.begin(), arguments.end());
@@ -44,24 +53,27 @@ WindowHost::WindowHost (const std::vector<std::string>& arguments, const char* h
         argv.push_back (a.data());
     argv.push_back (nullptr);
 
-    const auto replaced = [&] (const std::string& variable) {
-        return (variable.rfind ("DISPLAY=", 0) == 0 && ! display.empty())
-            || (variable.rfind ("ASAN_OPTIONS=", 0) == 0 && leakCheck == LeakCheck::noneAsXLibrariesAreUnloaded);
-    };
+    // The sanitizers' options are the suite's, with what this host's exit asks added after them.
+    std::vector<std::pair<std::string, std::string>> options { { "DISPLAY=", display },
+                                                               { "ASAN_OPTIONS=", "" },
+                                                               { "TSAN_OPTIONS=", "" } };
     std::vector<std::string> environment;
-    std::string sanitizerOptions;
     for (char** e = environ; *e != nullptr; ++e)
     {
         const std::string variable (*e);
-        if (variable.rfind ("ASAN_OPTIONS=", 0) == 0)
-            sanitizerOptions = variable.substr (std::strlen ("ASAN_OPTIONS="));
-        if (! replaced (variable))
+        const auto option = std::find_if (options.begin(), options.end(), [&] (const auto& o) { return variable.rfind (o.first, 0) == 0; });
+        if (option == options.end())
             environment.push_back (variable);
+        else if (option->first != "DISPLAY=" || display.empty())
+            option->second = variable.substr (option->first.size());
     }
-    if (! display.empty())
-        environment.push_back ("DISPLAY=" + display);
-    if (leakCheck == LeakCheck::noneAsXLibrariesAreUnloaded)
-        environment.push_back ("ASAN_OPTIONS=" + sanitizerOptions + ":detect_leaks=0");
+    if (sanitizedExit == SanitizedExit::withoutLeakCheckAsXLibrariesAreUnloaded)
+        options[1].second += ":detect_leaks=0";
+    if (sanitizedExit == SanitizedExit::upToTheStartOfExit)
+        options[2].second += ":halt_on_error=0:exitcode=1";
+    for (const auto& [name, value] : options)
+        if (! value.empty())
+            environment.push_back (name + value);
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back (e.data());
@@ -172,9 +184,9 @@ WindowHostRun WindowHost::finish()
     }
     return run;
 }
-WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host, LeakCheck leakCheck)
+WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host, SanitizedExit sanitizedExit)
 {
-    return WindowHost (arguments, host, {}, leakCheck).finish();
+    return WindowHost (arguments, host, {}, sanitizedExit).finish();
 }
 
 std::string bundleLibrary (const juce::File& bundle)

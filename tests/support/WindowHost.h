@@ -25,17 +25,29 @@ struct WindowHostRun
 
     // The rest of every line that starts with the prefix, in order.
     std::vector<std::string> linesAfter (const std::string& prefix) const;
+
+    // ThreadSanitizer's first report before the host began to exit (its "exit begins" line), or
+    // nothing.
+    std::string threadReportBeforeExit() const;
 };
 
-// Whether the host's process runs the sanitizers' leak check at its exit. JUCE loads Xlib and the
-// X extension libraries with its window system and unloads them with it: what those libraries
-// allocated for themselves is then held by nothing still loaded, and the check would report it
-// against code that is no longer there ("<unknown module>"). Where a host unloads them, the check
-// is Xlib's to pass, not Vyx's, and the host runs without it.
-enum class LeakCheck
+// What the sanitizers judge of the host's process as it ends.
+enum class SanitizedExit
 {
-    atExit,
-    noneAsXLibrariesAreUnloaded
+    // All of it, the leak check at exit included.
+    whole,
+    // All but the leak check. JUCE loads Xlib and the X extension libraries with its window
+    // system and unloads them with it: what those libraries allocated for themselves is then held
+    // by nothing still loaded, and the check would report it against code that is no longer there
+    // ("<unknown module>"). Where a host unloads them, the check is Xlib's to pass, not Vyx's.
+    withoutLeakCheckAsXLibrariesAreUnloaded,
+    // All up to the start of its exit. A host that ends through exit() with Vyx still loaded (as
+    // Xlib ends one whose connection is lost) leaves JUCE's threads running while the exit
+    // handlers destroy the statics those threads use, and ThreadSanitizer reports every such use,
+    // hundreds a run, all of them exit()'s own. ThreadSanitizer then reports without halting the
+    // host and leaves exit()'s status as Xlib's (1), and a test looks for its reports before the
+    // host's "exit begins" line (WindowHostRun::threadReportBeforeExit).
+    upToTheStartOfExit
 };
 
 // The host started as a child process, for a test that talks to it while it runs: reads its
@@ -46,7 +58,7 @@ public:
     // Starts the host with the arguments: the host over Xlib unless another build of it is given
     // (VYX_XCB_WINDOW_HOST, over XCB alone); a non-empty display replaces DISPLAY for it.
     explicit WindowHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST,
-                         const std::string& display = {}, LeakCheck leakCheck = LeakCheck::atExit);
+                         const std::string& display = {}, SanitizedExit sanitizedExit = SanitizedExit::whole);
     ~WindowHost();
 
     WindowHost (const WindowHost&) = delete;
@@ -72,7 +84,7 @@ private:
 
 // Runs the host with the arguments and waits for it to end.
 WindowHostRun runWindowHost (const std::vector<std::string>& arguments, const char* host = VYX_WINDOW_HOST,
-                            LeakCheck leakCheck = LeakCheck::atExit);
+                            SanitizedExit sanitizedExit = SanitizedExit::whole);
 
 // The plug-in library inside a Vyx.vst3 bundle, as a host loads it.
 std::string bundleLibrary (const juce::File& bundle);
